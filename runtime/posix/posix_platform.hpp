@@ -1,0 +1,62 @@
+// The runtime's operating-system layer on Linux and other POSIX systems: dialogs on
+// the terminal, files with "\" accepted as a folder separator, programs started
+// directly (looked up as Windows does) and the folder command done in-process.
+#pragma once
+
+#include "runtime/platform.hpp"
+#include "runtime/posix/cursor_tracker.hpp"
+#include "runtime/posix/terminal_dialogs.hpp"
+
+#include <iosfwd>
+
+namespace rt::posix {
+
+class PosixPlatform : public Platform {
+  public:
+    // On the process's standard input, output and error.
+    PosixPlatform();
+    // Dialogs and console output on these streams instead (for tests); programs that
+    // are started still inherit the process's own ones.
+    PosixPlatform(std::istream& in, std::ostream& out, std::ostream& err);
+
+    LocalTime now() override;
+    bool ctrlHeld() override;
+
+    std::string executablePath() override;
+    int appType() override;
+    DesktopSize desktopSize() override;
+
+    void messageBox(const std::string& text) override;
+    int confirmBox(bool ownedByDesktop, const std::string& text, const std::string& title,
+                   int buttons, int style) override;
+    int alert(const std::string& text, const std::vector<std::string>& options,
+              bool* noAnswerPossible) override;
+    void tone(int frequency, int duration) override;
+
+    void consoleWrite(const std::string& text) override;
+    void stdErrWrite(const std::string& text) override;
+    int cursorRow() override;
+    int cursorCol() override;
+    void setCursor(int row, int col) override;
+
+    bool folderExists(const std::string& path) override;
+    bool fileExists(const std::string& path) override;
+    OpenResult openRead(const std::string& path, int mode) override;
+    OpenResult createWrite(const std::string& path) override;
+    long read(int handle, char* buffer, long count, int* osCode) override;
+    long write(int handle, const char* data, long count, int* osCode) override;
+    bool close(int handle) override;
+
+    int run(const std::string& program, const std::string& parameters, bool wait) override;
+
+    std::string osErrorMessage(int osCode) override;
+    std::string osName() override;
+
+  private:
+    std::ostream& out_;
+    std::ostream& err_;
+    TerminalDialogs dialogs_;
+    CursorTracker cursor_;
+};
+
+} // namespace rt::posix
