@@ -79,12 +79,24 @@ void TerminalDialogs::writeText(const std::string& text) {
 TerminalDialogs::Reply TerminalDialogs::readAnswer(std::string& answer) {
     out_.flush();
     answer.clear();
+    if (inputEnded_) {
+        return Reply::End;
+    }
     // Byte by byte from the stream's buffer: only the first maxAnswerLength bytes of a
-    // line are kept, the rest is read and dropped up to the line end.
+    // line are kept, the rest is read and dropped up to the line end, or up to
+    // maxLineBytes, where the input counts as ended.
     std::streambuf& input = *in_.rdbuf();
     bool tooLong = false;
     bool readAny = false;
-    for (;;) {
+    for (std::size_t read = 0;; ++read) {
+        if (read == maxLineBytes) {
+            inputEnded_ = true;
+            answer.clear();
+            if (echoAnswers_) {
+                out_ << '\n';
+            }
+            return Reply::End;
+        }
         const auto c = input.sbumpc();
         if (c == std::char_traits<char>::eof()) {
             if (!readAny) {

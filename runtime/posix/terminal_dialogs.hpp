@@ -17,6 +17,10 @@ class TerminalDialogs : public DialogHost {
     // Answer lines longer than this are read up to their end and dropped, so that input
     // without line ends cannot make the program's memory grow.
     static constexpr std::size_t maxAnswerLength = 4096;
+    // A line that has not ended after this many bytes (input of zero bytes, a file
+    // without line ends) counts as the end of the input, now and for every later dialog:
+    // nobody types such a line, and reading on would keep the program busy for ever.
+    static constexpr std::size_t maxLineBytes = 1 << 20;
 
     // echoAnswers: write each answer read (and its line end) to the output, for input
     // that is not typed on the terminal, so that the output still reads line by line.
@@ -46,7 +50,8 @@ class TerminalDialogs : public DialogHost {
 
   private:
     // Text: an answer line; Escape: a line of only Esc; TooLong: a line longer than
-    // maxAnswerLength, dropped; End: the input has ended.
+    // maxAnswerLength, dropped; End: the input has ended, or a line ran past
+    // maxLineBytes.
     enum class Reply { Text, Escape, TooLong, End };
 
     // Writes a dialog text, turning CR LF and a lone CR into line breaks and bytes that
@@ -58,6 +63,7 @@ class TerminalDialogs : public DialogHost {
     std::istream& in_;
     std::ostream& out_;
     bool echoAnswers_;
+    bool inputEnded_ = false; // a line without end was given up
 };
 
 } // namespace rt::posix
