@@ -184,6 +184,22 @@ TEST_F(JobFileEncoding, ThePlatformsOwnRuleIsUsed) {
     EXPECT_NE(platform->dialogs[0].text.find("Kodierung"), std::string::npos);
 }
 
+// A code page 850 file ("Büro" is B 0x81 r o) is refused for its encoding by both rules:
+// read as code page 1252 the 0x81 is the C1 control U+0081, kept as bytes it is no UTF-8.
+TEST_F(JobFileEncoding, CodePage850FilesAreRefusedByBothRules) {
+    const std::vector<std::shared_ptr<test::ScriptedPlatform>> platforms = {windows, platform};
+    for (const auto& used : platforms) {
+        rt::setPlatform(used);
+        writeFile("datensicherung.txt", "Q\r\nZiel\\B\x81ro\r\n*.*\r\n/E\r\n");
+        MAIN();
+        EXPECT_TRUE(used->shellCalls.empty());
+        ASSERT_EQ(used->dialogs.size(), 1u);
+        EXPECT_EQ(used->dialogs[0].text,
+                  "Datensicherung von Q\\*.* nicht gestartet: unlesbare Zeichen im Auftrag, die "
+                  "Auftragsdatei ist nicht in der erwarteten Kodierung gespeichert!");
+    }
+}
+
 // Notepad's "Unicode" (UTF-16 with its byte-order mark, little and big endian) is read as
 // such on every system: the same jobs as the UTF-8 file.
 TEST_F(JobFileEncoding, Utf16FilesWithAByteOrderMarkRunTheirJobs) {
