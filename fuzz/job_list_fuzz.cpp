@@ -58,8 +58,9 @@ void check(const std::string& list, bool cut) {
             headerLine = headerLine || (line.isText() && isHeaderLine(line.text()));
         }
         const bool cutInside = cut && endedLines(list) < 4;
-        const Refusal expected =
-            headerLine ? Refusal::headerInJob : cutInside ? Refusal::cut : Refusal::none;
+        const Refusal expected = headerLine  ? Refusal::headerInJob
+                                 : cutInside ? Refusal::cut
+                                             : Refusal::none;
         REQUIRE(jobs[0].refusal == expected);
         return;
     }
@@ -88,7 +89,7 @@ void check(const std::string& list, bool cut) {
             REQUIRE(jobs[i].text.find("[" + std::to_string(i + 2) + "]") == std::string::npos);
         }
         if (last) {
-            REQUIRE(jobs[i].refusal == (cut ? Refusal::cut
+            REQUIRE(jobs[i].refusal == (cut       ? Refusal::cut
                                         : inOrder ? Refusal::noNextHeader
                                                   : Refusal::outOfOrder));
         } else {
