@@ -18,7 +18,7 @@ struct ScreenSize {
 // own: a server that takes the connection and never answers would hold the program for
 // ever. So each question is asked by a child process, which is killed when it has not
 // answered in time; the display then counts as unreachable for the rest of the run.
-constexpr int displayAnswerSeconds = 3;
+constexpr int displayAnswerSeconds = 5;
 
 // The display is named as in $DISPLAY; an empty name means none. Each call opens its
 // own connection and closes it again, so a display that went away in between does
