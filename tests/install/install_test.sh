@@ -31,7 +31,11 @@ for program in lib/datensicherung/datensicherung lib/datensicherung/ROBOCOPY.exe
     [ -f "$usr/$program" ] && [ -x "$usr/$program" ] || fail "$program missing or not executable"
 done
 entry=$usr/share/applications/datensicherung.desktop
-grep -qx 'Exec=datensicherung' "$entry" || fail "desktop entry: Exec is not the installed program"
+if command -v desktop-file-validate >/dev/null; then
+    problems=$(desktop-file-validate "$entry" 2>&1) || fail "desktop entry: $problems"
+else
+    echo "desktop-file-validate (desktop-file-utils) not installed: the entry is not validated"
+fi
 grep -qx 'Icon=datensicherung' "$entry" || fail "desktop entry: Icon is not the program's own"
 for size in 16 24 32 48 64 128 256; do
     icon=$usr/share/icons/hicolor/${size}x${size}/apps/datensicherung.png
@@ -59,11 +63,14 @@ examples=$usr/share/doc/datensicherung/examples
 out=$(env -i PATH=/usr/bin:/bin "$usr/bin/datensicherung" --version) || fail "--version failed"
 [ "$out" = "datensicherung $version" ] || fail "--version printed: $out"
 
-# The example, from a folder of its own; no copy program there or on PATH.
+# The example as the desktop entry starts it: its command from another folder, with the
+# example in the home folder; no copy program there or on PATH.
 cp -r "$examples" "$work/buero"
+command=$(sed -n 's/^Exec=//p' "$entry")
 status=0
-(cd "$work/buero" && printf 'j\n\nj\n\n' |
-    env -i PATH=/usr/bin:/bin LANG=C.UTF-8 timeout 60 "$usr/bin/datensicherung" \
+(cd / && printf 'j\n\nj\n\n' |
+    env -i HOME="$work/buero" PATH="$usr/bin:/usr/bin:/bin" LANG=C.UTF-8 \
+        timeout 60 sh -c 'eval "set -- $1"; exec "$@"' sh "$command" \
         >"$work/run.log" 2>&1) || status=$?
 [ "$status" -eq 0 ] || fail "example run ended with $status: $(cat "$work/run.log")"
 find_one() { find "$work/buero/sicherung/$1" -path "*/$2" -type f 2>/dev/null | head -n 1; }
