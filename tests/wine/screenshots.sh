@@ -26,6 +26,9 @@ if [ -z "$(find /usr/share/wine/fonts -iname marlett.ttf 2>/dev/null)" ]; then
     echo "screenshots: Wine's Marlett font is not installed (package fonts-wine)" >&2
     exit 2
 fi
+# Wine draws the title bars' buttons with Marlett and its texts in Tahoma, but does not
+# take them from its data folder on its own: put them into the prefix's font folder.
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # The key of the confirmation's Yes button: "Ja" in German.
 case ${LANG:-} in de_*) yes_key=j ;; *) yes_key=y ;; esac
 for tool in import; do
