@@ -131,6 +131,12 @@ TerminalDialogs::Reply TerminalDialogs::readAnswer(std::string& answer) {
     return answer == std::string(1, escape) ? Reply::Escape : Reply::Text;
 }
 
+void TerminalDialogs::giveUpAfterManyWrongAnswers(std::size_t wrongAnswers) {
+    if (wrongAnswers >= maxWrongAnswers) {
+        inputEnded_ = true;
+    }
+}
+
 void TerminalDialogs::messageBox(const std::string& text) {
     writeText(text);
     out_ << "\n(Weiter mit der Eingabetaste) ";
@@ -174,6 +180,7 @@ int TerminalDialogs::confirmBox(const std::string& text, const std::string& titl
     hint += ").\n";
 
     std::string answer;
+    std::size_t wrongAnswers = 0;
     for (;;) {
         out_ << prompt;
         const Reply reply = readAnswer(answer);
@@ -197,6 +204,7 @@ int TerminalDialogs::confirmBox(const std::string& text, const std::string& titl
             }
         }
         out_ << hint;
+        giveUpAfterManyWrongAnswers(++wrongAnswers);
     }
 }
 
@@ -224,6 +232,7 @@ int TerminalDialogs::alert(const std::string& text, const std::vector<std::strin
                                                        " eingeben (Esc = ohne Auswahl).\n";
 
     std::string answer;
+    std::size_t wrongAnswers = 0;
     for (;;) {
         out_ << "Auswahl (1-" << count << "): ";
         const Reply reply = readAnswer(answer);
@@ -253,6 +262,7 @@ int TerminalDialogs::alert(const std::string& text, const std::vector<std::strin
             }
         }
         out_ << hint;
+        giveUpAfterManyWrongAnswers(++wrongAnswers);
     }
 }
 

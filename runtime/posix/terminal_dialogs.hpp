@@ -21,6 +21,9 @@ class TerminalDialogs : public DialogHost {
     // without line ends) counts as the end of the input, now and for every later dialog:
     // nobody types such a line, and reading on would keep the program busy for ever.
     static constexpr std::size_t maxLineBytes = 1 << 20;
+    // So many answers in a row that are no answer to one dialog (`yes x |`) count as the
+    // end of the input as well.
+    static constexpr std::size_t maxWrongAnswers = 100;
 
     // echoAnswers: write each answer read (and its line end) to the output, for input
     // that is not typed on the terminal, so that the output still reads line by line.
@@ -59,6 +62,8 @@ class TerminalDialogs : public DialogHost {
     void writeText(const std::string& text);
     // Reads one answer line, trimmed of blanks, into answer.
     Reply readAnswer(std::string& answer);
+    // Ends the input once a dialog had maxWrongAnswers answers it could not take.
+    void giveUpAfterManyWrongAnswers(std::size_t wrongAnswers);
 
     std::istream& in_;
     std::ostream& out_;

@@ -285,6 +285,19 @@ TEST(EndlessLine, CountsAsTheEndOfTheInputAfterABoundedRead) {
     EXPECT_EQ(zeros.taken, taken);
 }
 
+TEST(EndlessWrongAnswers, CountAsTheEndOfTheInput) {
+    std::string lines;
+    for (std::size_t i = 0; i < 3 * TerminalDialogs::maxWrongAnswers; ++i) {
+        lines += "x\n";
+    }
+    Dialog dialog(lines + "j\n");
+    EXPECT_EQ(dialog.dialogs.confirmBox("?", "", mb::YESNOCANCEL, 0), mb::IDCANCEL);
+    EXPECT_EQ(dialog.dialogs.alert("Fehler", {"Abbruch"}, nullptr), 0);
+    // A person's few wrong answers are asked again as before.
+    Dialog person("x\nx\nj\n");
+    EXPECT_EQ(person.dialogs.confirmBox("?", "", mb::YESNOCANCEL, 0), mb::IDYES);
+}
+
 struct AlertCase {
     const char* what;
     std::string answers;

@@ -365,7 +365,17 @@ INSTANTIATE_TEST_SUITE_P(
         EndlessWait{"SilentDisplayWithPipedAnswers", true, "j\n\n", "", "erledigt."},
         EndlessWait{"SilentDisplayWithoutAnswers", true, "", "/dev/null", "abgebrochen"},
         EndlessWait{"EndlessLineOfZeros", false, "", "/dev/zero", "abgebrochen"},
-        EndlessWait{"EndlessLineAndSilentDisplay", true, "", "/dev/zero", "abgebrochen"}),
+        EndlessWait{"EndlessLineAndSilentDisplay", true, "", "/dev/zero", "abgebrochen"},
+        // As `yes x |` gives them: answers that never fit.
+        EndlessWait{"EndlessWrongAnswers", false,
+                    [] {
+                        std::string lines;
+                        for (int i = 0; i < 100000; ++i) {
+                            lines += "x\n";
+                        }
+                        return lines;
+                    }(),
+                    "", "abgebrochen"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LogInTheWay {
