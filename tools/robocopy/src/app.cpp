@@ -6,6 +6,7 @@
 #include "report.hpp"
 #include "roots.hpp"
 #include "selection.hpp"
+#include "utf16.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -141,7 +142,9 @@ bool destInsideSource(const Roots& roots, const Selector& selector, const std::s
 // The log is opened so that it can neither stall the run (a FIFO or device in
 // its place) nor write through a link to some other file; it is emptied only
 // once it is known to be a plain file. Sets errno when it gives no file.
-std::FILE* openLog(const std::string& path, bool append) {
+// A UTF-16 log ("wide") starts with its byte-order mark, once: an appended
+// log that already has content keeps the one it has.
+std::FILE* openLog(const std::string& path, bool append, bool wide) {
     const int fd = open(
         path.c_str(),
         O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
@@ -155,6 +158,10 @@ std::FILE* openLog(const std::string& path, bool append) {
     }
     if (error == 0 && !append && ftruncate(fd, 0) != 0) {
         error = errno;
+    }
+    if (error == 0 && wide && (!append || st.st_size == 0) &&
+        write(fd, utf16Bom.data(), utf16Bom.size()) != static_cast<ssize_t>(utf16Bom.size())) {
+        error = errno != 0 ? errno : EIO;
     }
     std::FILE* file = error == 0 ? fdopen(fd, append ? "a" : "w") : nullptr;
     if (file == nullptr) {
@@ -185,11 +192,13 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
     std::FILE* log = nullptr;
     if (!options.logFile.empty()) {
         const std::string logPath = absolutePath(options.logFile);
-        log = openLog(logPath, options.logAppend);
+        log = openLog(logPath, options.logAppend, options.unicodeLog);
         if (log == nullptr) {
             std::fputs(errorLines(errno, "Opening Log File", logPath).c_str(), console);
             return ExitFatal;
         }
+        // Named on the console only, before the header, as the log itself starts with it.
+        std::fputs(("\n Log File : " + logPath + "\n").c_str(), console);
     }
     // The run never deletes its own log, wherever it lies.
     std::optional<Identity> logFile;
@@ -197,7 +206,7 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
     if (log != nullptr && fstat(fileno(log), &logState) == 0) {
         logFile = Identity{logState.st_dev, logState.st_ino};
     }
-    Output output(console, log, options.tee);
+    Output output(console, log, options.tee, options.unicodeLog);
     const auto finish = [&](int code) {
         output.flush();
         if (log != nullptr) {
@@ -257,7 +266,8 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
         return finish(ExitFatal);
     }
     if (!options.noSummary) {
-        output.write(summaryText(job.summary(), options.rawBytes, std::time(nullptr)));
+        output.write(
+            summaryText(job.summary(), options.rawBytes, options.listOnly, std::time(nullptr)));
     }
     return finish(bits);
 }

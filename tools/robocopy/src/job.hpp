@@ -15,6 +15,7 @@
 #include "selection.hpp"
 #include "task_pool.hpp"
 
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace rc {
+
+class FileProgress;
 
 // Exit code bits.
 enum ExitBits : int {
@@ -68,7 +71,9 @@ class Job {
     void handleExtras(Node& node, const Listing& source, const Listing& dest);
     void handleFile(Node& node, const Entry& source, const Entry* dest);
     void startCopy(Node& node, const Entry& source, FileClass cls);
-    void copyWithRetries(const CopyRequest& request, std::uint64_t size);
+    void copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress* progress);
+    void reportMoveFailure(int error, const std::string& path);
+    void removeMovedFolder(Node& node);
     bool removeDestEntry(Node& node, const std::string& name, bool isDir, const char* what);
     void print(const std::string& text) { output_.write(text); }
     void countFile(std::uint64_t Tally::*column, std::uint64_t size);
@@ -85,7 +90,7 @@ class Job {
     std::optional<Identity> destId_;
     bool mismatchSeen_ = false;
     bool sourceUnreadable_ = false;
-    std::uint64_t deleteFailures_ = 0;
+    std::atomic<std::uint64_t> deleteFailures_{0}; // also counted by the copy threads
     std::unique_ptr<ListingQueue> lister_;
     std::unique_ptr<TaskPool> pool_;
     std::mutex tallyMutex_;
