@@ -153,10 +153,14 @@ std::string headerText(const Options& options, const std::string& source, const 
     out += labelled("Source", source);
     out += labelled("Dest", dest);
     out += "\n";
-    out += listBlock("Files", options.includes);
-    out += listBlock("Exc Files", options.excludeFiles);
-    out += listBlock("Exc Dirs", options.excludeDirs);
-    out += "\n";
+    // Each list is followed by a blank line.
+    for (const auto& [label, items] :
+         {std::pair{"Files", &options.includes}, std::pair{"Exc Files", &options.excludeFiles},
+          std::pair{"Exc Dirs", &options.excludeDirs}}) {
+        if (!items->empty()) {
+            out += listBlock(label, *items) + "\n";
+        }
+    }
     out += labelled("Options", options.echo());
     out += "\n" + rule + "\n\n";
     return out;
