@@ -1,8 +1,28 @@
 #include "progress.hpp"
 
+#include <chrono>
 #include <cstdio>
 
 namespace rc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A reader of the output (a person, or a progress window on a pipe) sees each
+// file's line within a fraction of a second; flushing after every small file
+// would cost a write for each.
+bool flushDue() {
+    static Clock::time_point last;
+    const auto now = Clock::now();
+    if (now - last < std::chrono::milliseconds(200)) {
+        return false;
+    }
+    last = now;
+    return true;
+}
+
+} // namespace
 
 std::string percentText(int percent) {
     char text[16];
@@ -43,15 +63,18 @@ void FileProgress::end() {
     if (!ended_) {
         ended_ = true;
         output_.write("\n");
-        output_.flush();
+        if (counted_ || flushDue()) {
+            output_.flush();
+        }
     }
 }
 
 void FileProgress::show(int percent) {
     shown_ = percent;
     output_.write(percentText(percent));
-    if (percent > 0) {
-        output_.flush(); // a person watches it count
+    if (percent > 0 && percent < 100) {
+        counted_ = true;
+        output_.flush(); // a big file: a person watches it count
     }
 }
 

@@ -33,6 +33,7 @@ class FileProgress {
     std::uint64_t size_;
     int shown_ = -1;
     bool ended_ = false;
+    bool counted_ = false; // a percentage between 0 and 100 was shown
 };
 
 // "\r 42%  ": the text that overwrites the start of the line.
