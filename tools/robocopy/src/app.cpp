@@ -47,6 +47,9 @@ const char* const helpText =
     "               /MIR :: MIRror a folder tree (equivalent to /E plus /PURGE).\n"
     "                /SL :: copy symbolic links as links instead of their targets.\n"
     "           /MT[:n] :: copy with n threads (default 8, 1..128).\n"
+    "               /MOV :: MOVe files (delete from source once copied and on disk).\n"
+    "              /MOVE :: MOVE files and folders (a folder goes once it is empty).\n"
+    "           /NODCOPY :: copy NO folder info (no /DCOPY:).\n"
     "\n"
     " File selection options :\n"
     "   /XF file [file]... :: eXclude Files matching given names/paths/wildcards.\n"
@@ -69,9 +72,9 @@ const char* const helpText =
     "   /LOG:file /LOG+:file /UNILOG:file /UNILOG+:file /TEE\n"
     "\n"
     " Accepted and ignored : /Z /B /ZB /J /256 /EFSRAW /A /M /IA: /XA: /A+: /A-:\n"
-    "   /MON: /MOT: /RH: /PF /IPG: /CREATE /FAT /REG /TBD /SECFIX /TIMFIX /UNICODE ...\n"
-    " Refused : /MOV and /MOVE (this program never deletes from a source),\n"
-    "   /JOB, /SAVE and /QUIT (job files are not supported).\n"
+    "   /MON: /MOT: /RH: /PF /IPG: /CREATE /FAT /REG /TBD /SECFIX /TIMFIX /UNICODE\n"
+    "   /SJ /SPARSE:Y|N ...\n"
+    " Refused : /JOB, /SAVE and /QUIT (job files are not supported).\n"
     "\n";
 
 // The real path of "path", or "path" itself when it cannot be resolved.
