@@ -648,11 +648,11 @@ void Job::removeMovedFolder(Node& node) {
 }
 
 void Job::reportMoveFailure(int error, const std::string& path) {
-    const char* why = error == sourceChangedError
-                          ? "The source changed after it was copied; it is kept."
-                      : error == ELOOP ? "The source name is no longer the file that was copied; "
-                                         "it is kept."
-                                       : "";
+    const char* why =
+        error == sourceChangedError ? "The source changed after it was copied; it is kept."
+        : error == ELOOP            ? "The source is a symbolic link, followed for the copy; the "
+                                      "link and its target are kept."
+                                    : "";
     print(errorLines(error, "Deleting Source File", path, why));
     ++deleteFailures_;
 }

@@ -56,8 +56,11 @@ int removeMovedFile(int sourceDir, const std::string& name, int in, const struct
     if (const int error = entryState(sourceDir, name, entry)) {
         return error;
     }
+    if (S_ISLNK(entry.st_mode)) {
+        return ELOOP; // the copy was made through the link: neither goes
+    }
     if (!S_ISREG(entry.st_mode) || !sameEntry(entry, read)) {
-        return ELOOP;
+        return sourceChangedError;
     }
     return unlinkat(sourceDir, name.c_str(), 0) == 0 ? 0 : errno;
 }

@@ -16,7 +16,8 @@ namespace rc {
 // "destDir". "read" is the fstat of the open source "in" taken before the copy
 // began, "written" the fstat of the copy before it was renamed into place.
 // "times": the copy carries the modification time. Returns 0 or an errno value
-// (EBUSY when the source changed, ELOOP when its name is now something else).
+// (EBUSY when the source or the copy changed or the name is now another
+// file, ELOOP when the name is a symbolic link, which was followed for the copy).
 int removeMovedFile(int sourceDir, const std::string& name, int in, const struct stat& read,
                     int destDir, const std::string& destName, const struct stat& written,
                     bool times);

@@ -174,6 +174,7 @@ TEST_F(Move, LinksAreNeverRemovedThroughAndMovedOnlyAsLinks) {
     EXPECT_NE(followed.output.find("Deleting Source File " + src("link.txt")), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_symlink(src("link.txt")));
     EXPECT_EQ(readFile(dst("link.txt")), "outside");
+    EXPECT_NE(followed.output.find("followed for the copy"), std::string::npos);
     EXPECT_EQ(readFile(dir_ / "outside.txt"), "outside");
 
     std::filesystem::remove_all(dst());
