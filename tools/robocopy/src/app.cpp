@@ -1,6 +1,7 @@
 #include "app.hpp"
 
 #include "job.hpp"
+#include "mount_table.hpp"
 #include "options.hpp"
 #include "paths.hpp"
 #include "report.hpp"
@@ -111,31 +112,71 @@ bool excludedOnTheWay(const Selector& selector, const std::string& source,
     return false;
 }
 
+// The names from the source down to the existing part of the destination,
+// when that lies inside the source: found by going up through ".." from the
+// destination, or else from the mount table, which also sees a destination
+// reached through a bind mount of a source sub-folder. "unknown" is set when
+// the way up could not be followed.
+std::optional<std::vector<std::string>> wayDownToDest(const Roots& roots,
+                                                      const std::vector<MountEntry>& mounts,
+                                                      const std::string& existing, bool& unknown) {
+    int error = 0;
+    const int below = levelsBelow(roots.dest.get(), existing, roots.sourceState.id, error);
+    unknown = error != 0;
+    if (below >= 0) {
+        std::vector<std::string> names =
+            lastNames(resolved(existing), static_cast<std::size_t>(below));
+        unknown = names.size() != static_cast<std::size_t>(below);
+        return names;
+    }
+    const auto destPlace = placeInFileSystem(roots.dest.get(), mounts);
+    const auto sourcePlace = placeInFileSystem(roots.source.get(), mounts);
+    if (destPlace && sourcePlace) {
+        return namesBelow(*destPlace, *sourcePlace);
+    }
+    return std::nullopt;
+}
+
 // Whether the destination lies inside the source (a copy into itself), where
 // no /XD exclusion on the way down allows it. Decided by device and inode.
 // A way up that cannot be followed counts as overlap: the job is not run.
-bool destInsideSource(const Roots& roots, const Selector& selector, const std::string& source,
+bool destInsideSource(const Roots& roots, const std::vector<MountEntry>& mounts,
+                      const Selector& selector, const std::string& source,
                       const std::string& dest) {
     // The part of the path that exists, which "roots.dest" holds open.
     std::string existing = dest;
     for (std::size_t i = 0; i < roots.missing.size(); ++i) {
         existing = existing.substr(0, std::max<std::size_t>(existing.find_last_of('/'), 1));
     }
-    int error = 0;
-    const int below = levelsBelow(roots.dest.get(), existing, roots.sourceState.id, error);
-    if (below < 0) {
-        return error != 0;
-    }
-    if (below == 0 && roots.missing.empty()) {
-        return true;
-    }
-    // The names on the way down, as the existing part of the path resolves.
-    std::vector<std::string> names = lastNames(resolved(existing), static_cast<std::size_t>(below));
-    if (names.size() != static_cast<std::size_t>(below)) {
+    bool unknown = false;
+    auto names = wayDownToDest(roots, mounts, existing, unknown);
+    if (unknown) {
         return true; // the way down cannot be named: no exclusion can allow it
     }
-    names.insert(names.end(), roots.missing.begin(), roots.missing.end());
-    return !excludedOnTheWay(selector, source, names);
+    if (!names) {
+        return false;
+    }
+    if (names->empty() && roots.missing.empty()) {
+        return true;
+    }
+    names->insert(names->end(), roots.missing.begin(), roots.missing.end());
+    return !excludedOnTheWay(selector, source, *names);
+}
+
+// Whether the source lies inside an existing destination (or is it), where
+// /PURGE could delete it: through "..", or by the mount table.
+bool sourceInsideDest(const Roots& roots, const std::vector<MountEntry>& mounts,
+                      const std::string& source) {
+    if (!roots.missing.empty()) {
+        return false;
+    }
+    int error = 0;
+    if (levelsBelow(roots.source.get(), source, roots.destState.id, error) >= 0 || error != 0) {
+        return true;
+    }
+    const auto destPlace = placeInFileSystem(roots.dest.get(), mounts);
+    const auto sourcePlace = placeInFileSystem(roots.source.get(), mounts);
+    return destPlace && sourcePlace && namesBelow(*sourcePlace, *destPlace);
 }
 
 // The log is opened so that it can neither stall the run (a FIFO or device in
@@ -229,22 +270,32 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
         output.write(errorLines(error, "Accessing Source Directory", displayDir(source)));
         return finish(ExitFatal);
     }
+    const std::vector<MountEntry> mounts = readMountInfo();
+    // A share or disk that is not mounted leaves its empty mount point behind,
+    // which must not pass for a source that was emptied.
+    if (const auto point =
+            unmountedFstabPoint(pathOf(roots.source.get()), fstabMountPoints(), mounts)) {
+        output.write(errorLines(ENOENT, "Accessing Source Directory", displayDir(source),
+                                "Nothing is mounted on " + *point +
+                                    ", which the mount table (fstab) names as a mount point."));
+        return finish(ExitFatal);
+    }
     if (const int error = openDestRoot(dest, roots)) {
-        output.write(errorLines(error, "Accessing Destination Directory", displayDir(dest)));
+        output.write(errorLines(error, "Accessing Destination Directory", displayDir(dest),
+                                error == ELOOP ? "The destination folder is a symbolic link; "
+                                                 "it is not followed."
+                                               : ""));
         return finish(ExitFatal);
     }
 
     const Selector selector(options, started);
-    if (destInsideSource(roots, selector, source, dest)) {
+    if (destInsideSource(roots, mounts, selector, source, dest)) {
         output.write("ERROR : Destination Directory lies inside the Source Directory.\n"
                      "        The job would copy into itself; choose another destination or "
                      "exclude it with /XD.\n");
         return finish(ExitFatal);
     }
-    int upError = 0;
-    if (options.purge && roots.missing.empty() &&
-        (levelsBelow(roots.source.get(), source, roots.destState.id, upError) >= 0 ||
-         upError != 0)) {
+    if (options.purge && sourceInsideDest(roots, mounts, source)) {
         output.write("ERROR : Source Directory lies inside the Destination Directory.\n"
                      "        /PURGE and /MIR could delete the source; choose another "
                      "destination.\n");

@@ -1,5 +1,6 @@
 #include "job.hpp"
 
+#include "leftovers.hpp"
 #include "paths.hpp"
 #include "tree_removal.hpp"
 #include "walk_hook.hpp"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -210,6 +212,18 @@ bool Job::removeDestEntry(Node& node, const std::string& name, bool isDir, const
     return true;
 }
 
+// An empty source root over a destination that holds a backup is almost
+// always a share or disk that is missing: /PURGE and /MIR would delete the
+// whole backup. Entries that the run keeps anyway (its log) do not count.
+bool Job::emptySourceOverBackup(const Listing& source, const Listing& dest) const {
+    if (!options_.purge || options_.excludeExtra || !source.entries.empty()) {
+        return false;
+    }
+    return std::any_of(dest.entries.begin(), dest.entries.end(), [&](const Entry& entry) {
+        return !(logFile_ && entry.id == *logFile_) && !isTemporaryName(entry.name);
+    });
+}
+
 void Job::handleExtras(Node& node, const Listing& source, const Listing& dest) {
     if (options_.excludeExtra) {
         return;
@@ -260,6 +274,15 @@ void Job::handleExtras(Node& node, const Listing& source, const Listing& dest) {
 void Job::copyWithRetries(const CopyRequest& request, std::uint64_t size) {
     const auto start = Clock::now();
     for (unsigned attempt = 0;; ++attempt) {
+        // A full destination fails the copies that cannot fit at once; they
+        // are neither tried nor retried while it stays full.
+        if (!space_.worthTrying(request.destDir, size)) {
+            print(errorLines(ENOSPC, "Copying File", request.source,
+                             "The destination is full; the copy is not tried."));
+            space_.countGivenUp();
+            countFile(&Tally::failed, size);
+            return;
+        }
         const CopyOutcome outcome = copyFile(request);
         if (outcome.error == 0) {
             {
@@ -275,6 +298,16 @@ void Job::copyWithRetries(const CopyRequest& request, std::uint64_t size) {
         }
         std::string text = errorLines(outcome.error, "Copying File", request.source);
         const bool vanished = outcome.error == ENOENT;
+        const bool full = SpaceWatch::isFull(outcome.error);
+        if (full) {
+            space_.noteFull(request.destDir, outcome.error);
+        }
+        if (full && !space_.worthTrying(request.destDir, size)) {
+            print(text);
+            space_.countGivenUp();
+            countFile(&Tally::failed, size);
+            return;
+        }
         if (attempt >= options_.retries || vanished) {
             if (!vanished) {
                 text += "ERROR: RETRY LIMIT EXCEEDED.\n";
@@ -431,6 +464,16 @@ void Job::visit(Node& node) {
         }
         summary_.dirs.failed += 1;
         return;
+    }
+    if (node.parent == nullptr && emptySourceOverBackup(source, dest)) {
+        print("ERROR : The Source Directory is empty and the Destination Directory is not.\n"
+              "        /PURGE and /MIR would delete the whole backup (is a share or disk "
+              "missing?); nothing was changed.\n");
+        refused_ = true;
+        return;
+    }
+    if (!options_.listOnly && node.dest) {
+        removeLeftovers(node.dest->fd(), dest);
     }
     callWalkHook(node.dst);
 
@@ -631,6 +674,25 @@ bool Job::createRoot(Node& root) {
     return true;
 }
 
+// What the run wrote reaches the disk before the exit status says it is done:
+// a USB disk pulled then still holds every copy whole. A FUSE file system
+// (exFAT, NTFS, sshfs) passes its writes to a program of its own, which only
+// a flush of every file system reaches.
+void Job::flushDestination() {
+    if (options_.listOnly || !destFlush_.valid()) {
+        return;
+    }
+    constexpr long fuseMagic = 0x65735546;
+    struct statfs fs {};
+    if (fstatfs(destFlush_.get(), &fs) == 0 && static_cast<long>(fs.f_type) == fuseMagic) {
+        sync();
+    }
+    if (syncfs(destFlush_.get()) != 0) {
+        print(errorLines(errno, "Flushing Destination Directory", displayDir(destRoot_)));
+        flushFailed_ = true;
+    }
+}
+
 int Job::run() {
     const auto start = Clock::now();
     Node root;
@@ -658,6 +720,7 @@ int Job::run() {
     }
     if (root.dest) {
         destId_ = root.dest->state().id;
+        destFlush_ = Fd(fcntl(root.dest->fd(), F_DUPFD_CLOEXEC, 0));
     }
     const unsigned cores = std::thread::hardware_concurrency();
     if (cores > 1) {
@@ -674,8 +737,13 @@ int Job::run() {
         pool_->drain();
         pool_.reset();
     }
-    if (sourceUnreadable_) {
+    flushDestination();
+    if (sourceUnreadable_ || refused_) {
         return ExitFatal;
+    }
+    if (space_.givenUp() > 0) {
+        print("ERROR : The destination is full: " + std::to_string(space_.givenUp()) +
+              " file(s) not copied.\n");
     }
     summary_.totalSeconds = secondsSince(start);
 
@@ -689,7 +757,8 @@ int Job::run() {
     if (mismatchSeen_) {
         bits |= ExitMismatch;
     }
-    if (summary_.files.failed > 0 || summary_.dirs.failed > 0 || deleteFailures_ > 0) {
+    if (summary_.files.failed > 0 || summary_.dirs.failed > 0 || deleteFailures_ > 0 ||
+        flushFailed_) {
         bits |= ExitFailed;
     }
     return bits;

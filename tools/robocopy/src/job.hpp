@@ -13,6 +13,7 @@
 #include "report.hpp"
 #include "roots.hpp"
 #include "selection.hpp"
+#include "space_watch.hpp"
 #include "task_pool.hpp"
 
 #include <ctime>
@@ -65,6 +66,8 @@ class Job {
     bool ensureDir(Node& node);
     void visit(Node& node);
     void leave(Node& node);
+    bool emptySourceOverBackup(const Listing& source, const Listing& dest) const;
+    void flushDestination();
     void handleExtras(Node& node, const Listing& source, const Listing& dest);
     void handleFile(Node& node, const Entry& source, const Entry* dest);
     void startCopy(Node& node, const Entry& source, FileClass cls);
@@ -85,6 +88,10 @@ class Job {
     std::optional<Identity> destId_;
     bool mismatchSeen_ = false;
     bool sourceUnreadable_ = false;
+    bool refused_ = false;      // nothing done: the job is refused as it stands
+    bool flushFailed_ = false;  // what was written may not be on the disk
+    Fd destFlush_;              // the destination root, flushed at the end
+    SpaceWatch space_;
     std::uint64_t deleteFailures_ = 0;
     std::unique_ptr<ListingQueue> lister_;
     std::unique_ptr<TaskPool> pool_;
