@@ -21,7 +21,8 @@ bool removeIfLeftover(int dir, const Entry& entry) {
         return false;
     }
     bool removed = false;
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_dev == entry.id.dev &&
         held.st_ino == entry.id.ino && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         fstatat(dir, entry.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&

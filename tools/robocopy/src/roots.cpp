@@ -20,8 +20,8 @@ int openFolderNotLink(const std::string& path, Fd& out, FolderState& state) {
     }
     Fd parent;
     FolderState parentState;
-    if (const int error = openFolderPath(slash == 0 ? "/" : path.substr(0, slash), parent,
-                                         parentState)) {
+    if (const int error =
+            openFolderPath(slash == 0 ? "/" : path.substr(0, slash), parent, parentState)) {
         return error;
     }
     const std::string name = path.substr(slash + 1);
@@ -44,8 +44,9 @@ int openSourceRoot(const std::string& path, Roots& roots) {
 int openDestRoot(const std::string& path, Roots& roots) {
     std::string existing = path;
     for (;;) {
-        const int error = existing == path ? openFolderNotLink(existing, roots.dest, roots.destState)
-                                           : openFolderPath(existing, roots.dest, roots.destState);
+        const int error = existing == path
+                              ? openFolderNotLink(existing, roots.dest, roots.destState)
+                              : openFolderPath(existing, roots.dest, roots.destState);
         if (error != ENOENT || existing == "/") {
             return error;
         }

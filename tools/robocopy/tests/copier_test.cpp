@@ -222,15 +222,15 @@ TEST(CopyFile, ModeArrivesWhateverTheUmaskTakesAway) {
     const struct {
         mode_t source;
         mode_t umask;
-        bool owner;    // the owner is copied too
+        bool owner; // the owner is copied too
         mode_t arrives;
     } cases[] = {
-        {0751, 022, false, 0751},   // allowed by the umask: created so
-        {0666, 022, false, 0666},   // bits the umask removes at creation are put back
-        {0777, 077, false, 0777},   {0400, 022, false, 0400},
-        {04755, 022, true, 04755},  // special bits only once the data is complete
-        {02750, 022, true, 02750},  {01777, 022, false, 01777},
-        {04755, 022, false, 0755},  // no owner: no set-ID bits
+        {0751, 022, false, 0751}, // allowed by the umask: created so
+        {0666, 022, false, 0666}, // bits the umask removes at creation are put back
+        {0777, 077, false, 0777},  {0400, 022, false, 0400},
+        {04755, 022, true, 04755}, // special bits only once the data is complete
+        {02750, 022, true, 02750}, {01777, 022, false, 01777},
+        {04755, 022, false, 0755}, // no owner: no set-ID bits
         {06750, 077, false, 0750},
     };
     for (const auto& c : cases) {
