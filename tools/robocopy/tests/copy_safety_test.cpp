@@ -303,6 +303,99 @@ TEST_F(Backup, OwnersAndModesTheTargetCannotKeepAreSkipped) {
     }
 }
 
+namespace {
+
+// Output of a shell command and whether it ran and exited with 0.
+bool shell(const std::string& command, std::string* output = nullptr) {
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return false;
+    }
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        text += buffer;
+    }
+    if (output != nullptr) {
+        *output = text;
+    }
+    return pclose(pipe) == 0;
+}
+
+// An exFAT file system (FUSE, on a loop device) for the life of the object,
+// the kind of USB disk an office backs up onto: it keeps no owners and no
+// permission bits.
+class ExfatDisk {
+  public:
+    explicit ExfatDisk(const TempDir& dir) : image_(dir / "exfat.img"), mountPoint_(dir / "usb") {
+        if (geteuid() != 0) {
+            why_ = "needs root for a loop device";
+            return;
+        }
+        for (const char* tool : {"/usr/sbin/mkfs.exfat", "/usr/sbin/mount.exfat-fuse"}) {
+            if (access(tool, X_OK) != 0) {
+                why_ = std::string(tool) + " is not installed (exfatprogs, exfat-fuse)";
+                return;
+            }
+        }
+        makeDirs(mountPoint_);
+        std::string loop;
+        if (!shell("truncate -s 16M '" + image_ + "' && mkfs.exfat '" + image_ + "'") ||
+            !shell("losetup -f --show '" + image_ + "'", &loop)) {
+            why_ = "cannot make an exFAT image on a loop device: " + loop;
+            return;
+        }
+        loop_ = loop.substr(0, loop.find('\n'));
+        std::string out;
+        if (!shell("timeout 20 mount.exfat-fuse " + loop_ + " '" + mountPoint_ + "'", &out)) {
+            why_ = "cannot mount exFAT through FUSE: " + out;
+            return;
+        }
+        mounted_ = true;
+    }
+    ~ExfatDisk() {
+        if (mounted_) {
+            shell("umount '" + mountPoint_ + "' || umount -l '" + mountPoint_ + "'");
+        }
+        if (!loop_.empty()) {
+            shell("losetup -d " + loop_);
+        }
+    }
+    ExfatDisk(const ExfatDisk&) = delete;
+    ExfatDisk& operator=(const ExfatDisk&) = delete;
+    const std::string& why() const { return why_; }
+    std::string operator/(const std::string& relative) const {
+        return mountPoint_ + "/" + relative;
+    }
+
+  private:
+    std::string image_, mountPoint_, loop_, why_;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+// On a real exFAT disk, owners and bits (also set-ID bits) cannot be kept:
+// /COPYALL, /SEC and /COPY:DATO still copy every file's data, without errors.
+TEST_F(Backup, CopyAllOntoExfatKeepsTheData) {
+    const ExfatDisk disk(dir_);
+    if (!disk.why().empty()) {
+        GTEST_SKIP() << disk.why();
+    }
+    chmod(src("top.txt").c_str(), 04755);
+    chmod(src("docs/a.txt").c_str(), 0400);
+    int n = 0;
+    for (const char* option : {"/COPYALL", "/SEC", "/COPY:DATO"}) {
+        SCOPED_TRACE(option);
+        const std::string target = disk / ("backup" + std::to_string(++n));
+        const auto result = runProgram({src(), target, "/E", option, "/R:0", "/W:0"});
+        EXPECT_EQ(result.code, 1) << result.output;
+        EXPECT_EQ(readFile(target + "/top.txt"), "top");
+        EXPECT_EQ(readFile(target + "/docs/inner/c.txt"), "charlie");
+        EXPECT_EQ(temporariesIn(target), 0);
+    }
+}
+
 // The destination is flushed before the exit status, and not with /L; a
 // flush that fails is a failed run (bit 8), never reported as done.
 TEST_F(Backup, DestinationIsFlushedBeforeTheExitStatus) {
