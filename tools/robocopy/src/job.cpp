@@ -472,8 +472,9 @@ void Job::visit(Node& node) {
         refused_ = true;
         return;
     }
-    if (!options_.listOnly && node.dest) {
-        removeLeftovers(node.dest->fd(), dest);
+    if (!options_.listOnly && node.dest && hasLeftoverNames(dest, source)) {
+        node.dest->prepareChange();
+        removeLeftovers(node.dest->fd(), dest, source);
     }
     callWalkHook(node.dst);
 

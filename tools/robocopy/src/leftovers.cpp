@@ -33,6 +33,14 @@ bool removeIfLeftover(int dir, const Entry& entry) {
     return removed;
 }
 
+// A temporary of ours: a plain file with our name that the source lacks.
+bool candidate(const Entry& entry, const Listing& source) {
+    return entry.error == 0 && !entry.isDir && !entry.isLink && !entry.special &&
+           isTemporaryName(entry.name) &&
+           !std::binary_search(source.entries.begin(), source.entries.end(), entry,
+                               [](const Entry& a, const Entry& b) { return a.name < b.name; });
+}
+
 } // namespace
 
 bool isTemporaryName(std::string_view name) {
@@ -41,12 +49,16 @@ bool isTemporaryName(std::string_view name) {
            name.substr(name.size() - suffix.size()) == suffix;
 }
 
-void removeLeftovers(int dir, Listing& listing) {
+bool hasLeftoverNames(const Listing& listing, const Listing& source) {
+    return std::any_of(listing.entries.begin(), listing.entries.end(),
+                       [&](const Entry& entry) { return candidate(entry, source); });
+}
+
+void removeLeftovers(int dir, Listing& listing, const Listing& source) {
     auto& entries = listing.entries;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [dir](const Entry& entry) {
-                                     return entry.error == 0 && !entry.isDir && !entry.isLink &&
-                                            !entry.special && isTemporaryName(entry.name) &&
+                                 [&](const Entry& entry) {
+                                     return candidate(entry, source) &&
                                             removeIfLeftover(dir, entry);
                                  }),
                   entries.end());

@@ -12,8 +12,14 @@ namespace rc {
 // True for a name the copier gives its temporary files.
 bool isTemporaryName(std::string_view name);
 
+// True when "listing" (of a destination folder) shows a temporary name that
+// "source" (the listing of its source folder) does not have: a file of that
+// name in the source is a file like any other.
+bool hasLeftoverNames(const Listing& listing, const Listing& source);
+
 // Removes the leftover temporaries of the open folder "dir" that "listing"
-// (of that folder) shows, and drops them from "listing".
-void removeLeftovers(int dir, Listing& listing);
+// (of that folder) shows, and drops them from "listing"; names that "source"
+// has too are left alone.
+void removeLeftovers(int dir, Listing& listing, const Listing& source);
 
 } // namespace rc

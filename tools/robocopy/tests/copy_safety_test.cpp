@@ -173,10 +173,15 @@ TEST_F(Backup, EmptySourceNeverEmptiesTheBackup) {
 }
 
 // Temporaries of killed copies go on the next run that visits their folder,
-// without being reported; one that another run holds locked (it is writing
-// it) stays, and so do names that only look similar and links.
+// without being reported, also in a read-only backup folder; one that another
+// run holds locked (it is writing it) stays, and so do names that only look
+// similar, links, and files of that name that the source has too.
 TEST_F(Backup, LeftoverTemporariesGoAndOnesBeingWrittenStay) {
+    writeFile(src("docs/inner/.~copy.1.1.tmp"), "a source file of that name");
     ASSERT_EQ(copy({"/E"}).code, 1);
+    writeFile(dst("docs/inner/.~copy.9.9.tmp"), "left over in a read-only folder");
+    chmod(dst("docs/inner").c_str(), 0555);
+    chmod(src("docs/inner").c_str(), 0555);
     const std::string leftover = dst("docs/.~copy.4242.0.tmp");
     const std::string held = dst("docs/.~copy.4343.7.tmp");
     writeFile(leftover, "half a file");
@@ -199,6 +204,15 @@ TEST_F(Backup, LeftoverTemporariesGoAndOnesBeingWrittenStay) {
     EXPECT_EQ(readFile(held), "being written");
     EXPECT_TRUE(exists(dst("docs/.~copy.notes")));
     EXPECT_TRUE(std::filesystem::is_symlink(dst("docs/.~copy.1.2.tmp")));
+    EXPECT_FALSE(exists(dst("docs/inner/.~copy.9.9.tmp")));
+    EXPECT_EQ(readFile(dst("docs/inner/.~copy.1.1.tmp")), "a source file of that name");
+    EXPECT_EQ(modeOf(dst("docs/inner")), 0555u);
+    // Once nobody holds it, the other run's temporary is a leftover too.
+    EXPECT_EQ(copy({"/E"}).code, 2);
+    EXPECT_FALSE(exists(held));
+    EXPECT_TRUE(exists(dst("docs/inner/.~copy.1.1.tmp")));
+    chmod(src("docs/inner").c_str(), 0755);
+    chmod(dst("docs/inner").c_str(), 0755);
     (void)listed;
 }
 
@@ -213,7 +227,7 @@ int sweepDuringTheCopy(const std::string&, std::uint64_t) {
     if (temporariesSeen < 0) {
         const int fd = open(activeDest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         rc::Listing listing = rc::listFolder(fd, rc::Side::Dest, false);
-        rc::removeLeftovers(fd, listing);
+        rc::removeLeftovers(fd, listing, rc::Listing{});
         close(fd);
         temporariesSeen = temporariesIn(activeDest);
     }
