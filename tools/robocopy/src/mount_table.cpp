@@ -86,7 +86,10 @@ std::vector<std::string> fstabMountPoints() {
         if (point.empty() || point[0] != '/' || type == "swap") {
             continue;
         }
-        out.push_back(absolutePath(point));
+        // The mount table shows where a mount point leads, links resolved.
+        char real[PATH_MAX];
+        out.push_back(realpath(point.c_str(), real) != nullptr ? std::string(real)
+                                                                : absolutePath(point));
     }
     return out;
 }

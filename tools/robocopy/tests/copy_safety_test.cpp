@@ -102,6 +102,7 @@ TEST_F(Backup, UnmountedShareIsAMissingSource) {
     const auto backup = snapshot(dst(), true);
     makeDirs(at("share"));
     makeDirs(at("with blank/daten"));
+    ASSERT_EQ(symlink(at("share").c_str(), at("linked").c_str()), 0);
     const std::string fstab = at("fstab");
     const struct {
         std::string line, source;
@@ -110,6 +111,7 @@ TEST_F(Backup, UnmountedShareIsAMissingSource) {
         {"//nas/daten " + at("share") + " cifs noauto 0 0", at("share"), true},
         {"//nas/daten " + at("with\\040blank") + " cifs defaults 0 0", at("with blank/daten"),
          true},
+        {"//nas/daten " + at("linked") + " cifs noauto 0 0", at("share"), true},
         {"# " + src() + " is only a comment", src(), false},
         {"/dev/sdb1 none swap sw 0 0\nUUID=1 / ext4 defaults 0 1", src(), false},
         {"//nas/daten " + at("share-other") + " cifs noauto 0 0", at("share"), false},
