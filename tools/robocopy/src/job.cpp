@@ -1,6 +1,7 @@
 #include "job.hpp"
 
 #include "leftovers.hpp"
+#include "mount_table.hpp"
 #include "paths.hpp"
 #include "tree_removal.hpp"
 #include "walk_hook.hpp"
@@ -134,6 +135,23 @@ bool Job::openSource(Node& node) {
     }
     node.id = state.id;
     node.source = std::make_shared<Fd>(std::move(fd));
+    return true;
+}
+
+// A source folder that fstab names as a mount point with nothing mounted is a
+// missing share, not an emptied folder: an error, and its backup is kept.
+bool Job::unmountedShare(const Node& node) {
+    if (unmountedBelow_.empty()) {
+        return false;
+    }
+    const std::string path = pathOf(node.source->get());
+    if (std::find(unmountedBelow_.begin(), unmountedBelow_.end(), path) == unmountedBelow_.end()) {
+        return false;
+    }
+    print(errorLines(ENOENT, "Scanning Source Directory", displayDir(node.src),
+                     "Nothing is mounted on " + path +
+                         ", which the mount table (fstab) names as a mount point."));
+    summary_.dirs.failed += 1;
     return true;
 }
 
@@ -417,7 +435,7 @@ void Job::visit(Node& node) {
         summary_.dirs.failed += 1;
         return;
     }
-    if (!openSource(node) || !openDest(node)) {
+    if (!openSource(node) || (node.parent != nullptr && unmountedShare(node)) || !openDest(node)) {
         dropListings(node);
         return;
     }
@@ -704,6 +722,8 @@ int Job::run() {
     root.atime = roots_.sourceState.atime;
     root.mtime = roots_.sourceState.mtime;
     root.source = std::make_shared<Fd>(std::move(roots_.source));
+    unmountedBelow_ =
+        unmountedFstabPointsBelow(pathOf(root.source->get()), fstabMountPoints(), readMountInfo());
 
     if (roots_.missing.empty()) {
         root.exists = true;

@@ -59,6 +59,7 @@ class Job {
 
     bool createRoot(Node& root);
     bool openSource(Node& node);
+    bool unmountedShare(const Node& node);
     bool openDest(Node& node);
     void requestListings(Node& child);
     void dropListings(Node& node);
@@ -88,9 +89,10 @@ class Job {
     std::optional<Identity> destId_;
     bool mismatchSeen_ = false;
     bool sourceUnreadable_ = false;
-    bool refused_ = false;     // nothing done: the job is refused as it stands
-    bool flushFailed_ = false; // what was written may not be on the disk
-    Fd destFlush_;             // the destination root, flushed at the end
+    bool refused_ = false;                    // nothing done: the job is refused as it stands
+    bool flushFailed_ = false;                // what was written may not be on the disk
+    Fd destFlush_;                            // the destination root, flushed at the end
+    std::vector<std::string> unmountedBelow_; // empty mount points of missing shares
     SpaceWatch space_;
     std::uint64_t deleteFailures_ = 0;
     std::unique_ptr<ListingQueue> lister_;

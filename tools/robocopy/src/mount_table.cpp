@@ -89,7 +89,7 @@ std::vector<std::string> fstabMountPoints() {
         // The mount table shows where a mount point leads, links resolved.
         char real[PATH_MAX];
         out.push_back(realpath(point.c_str(), real) != nullptr ? std::string(real)
-                                                                : absolutePath(point));
+                                                               : absolutePath(point));
     }
     return out;
 }
@@ -136,22 +136,40 @@ std::optional<std::vector<std::string>> namesBelow(const FsPlace& inner, const F
     return namesAfter(inner.path, outer.path);
 }
 
+namespace {
+
+bool mountedOn(const std::string& point, const std::vector<MountEntry>& mounts) {
+    for (const MountEntry& entry : mounts) {
+        if (entry.point == point) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<std::string> unmountedFstabPoint(const std::string& path,
                                                const std::vector<std::string>& fstab,
                                                const std::vector<MountEntry>& mounts) {
     for (const std::string& point : fstab) {
-        if (point == "/" || !isWithin(path, point)) {
-            continue;
-        }
-        bool mounted = false;
-        for (const MountEntry& entry : mounts) {
-            mounted = mounted || entry.point == point;
-        }
-        if (!mounted) {
+        if (point != "/" && isWithin(path, point) && !mountedOn(point, mounts)) {
             return point;
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::string> unmountedFstabPointsBelow(const std::string& root,
+                                                   const std::vector<std::string>& fstab,
+                                                   const std::vector<MountEntry>& mounts) {
+    std::vector<std::string> out;
+    for (const std::string& point : fstab) {
+        if (point != root && isWithin(point, root) && !mountedOn(point, mounts)) {
+            out.push_back(point);
+        }
+    }
+    return out;
 }
 
 } // namespace rc

@@ -46,4 +46,10 @@ std::optional<std::string> unmountedFstabPoint(const std::string& path,
                                                const std::vector<std::string>& fstab,
                                                const std::vector<MountEntry>& mounts);
 
+// The folders of "fstab" below "root" (not "root" itself) that have nothing
+// mounted on them, per "mounts".
+std::vector<std::string> unmountedFstabPointsBelow(const std::string& root,
+                                                   const std::vector<std::string>& fstab,
+                                                   const std::vector<MountEntry>& mounts);
+
 } // namespace rc

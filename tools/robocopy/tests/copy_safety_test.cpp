@@ -130,6 +130,14 @@ TEST_F(Backup, UnmountedShareIsAMissingSource) {
         }
         EXPECT_EQ(snapshot(dst(), true), backup);
     }
+    // A share mounted inside the source, missing: an error for that folder
+    // (bit 8), and its backup is kept whole, also under /MIR.
+    writeFile(fstab, "//nas/daten " + src("docs") + " cifs noauto 0 0\n");
+    const auto inside = runProgram({src(), dst(), "/MIR"});
+    EXPECT_EQ(inside.code, 8) << inside.output;
+    EXPECT_NE(inside.output.find("Nothing is mounted on " + src("docs")), std::string::npos)
+        << inside.output;
+    EXPECT_EQ(snapshot(dst(), true), backup);
     if (geteuid() == 0) {
         writeFile(fstab, "//nas/daten " + at("share") + " cifs noauto 0 0\n");
         const Mount share(src().c_str(), nullptr, at("share"), nullptr, MS_BIND);
