@@ -1,7 +1,6 @@
 #include "job.hpp"
 
 #include "leftovers.hpp"
-#include "mount_table.hpp"
 #include "paths.hpp"
 #include "tree_removal.hpp"
 #include "walk_hook.hpp"
@@ -15,7 +14,6 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -138,23 +136,6 @@ bool Job::openSource(Node& node) {
     return true;
 }
 
-// A source folder that fstab names as a mount point with nothing mounted is a
-// missing share, not an emptied folder: an error, and its backup is kept.
-bool Job::unmountedShare(const Node& node) {
-    if (unmountedBelow_.empty()) {
-        return false;
-    }
-    const std::string path = pathOf(node.source->get());
-    if (std::find(unmountedBelow_.begin(), unmountedBelow_.end(), path) == unmountedBelow_.end()) {
-        return false;
-    }
-    print(errorLines(ENOENT, "Scanning Source Directory", displayDir(node.src),
-                     "Nothing is mounted on " + path +
-                         ", which the mount table (fstab) names as a mount point."));
-    summary_.dirs.failed += 1;
-    return true;
-}
-
 bool Job::openDest(Node& node) {
     if (node.dest || !node.exists || node.created) {
         return true;
@@ -228,18 +209,6 @@ bool Job::removeDestEntry(Node& node, const std::string& name, bool isDir, const
     }
     node.touched = true;
     return true;
-}
-
-// An empty source root over a destination that holds a backup is almost
-// always a share or disk that is missing: /PURGE and /MIR would delete the
-// whole backup. Entries that the run keeps anyway (its log) do not count.
-bool Job::emptySourceOverBackup(const Listing& source, const Listing& dest) const {
-    if (!options_.purge || options_.excludeExtra || !source.entries.empty()) {
-        return false;
-    }
-    return std::any_of(dest.entries.begin(), dest.entries.end(), [&](const Entry& entry) {
-        return !(logFile_ && entry.id == *logFile_) && !isTemporaryName(entry.name);
-    });
 }
 
 void Job::handleExtras(Node& node, const Listing& source, const Listing& dest) {
@@ -435,7 +404,9 @@ void Job::visit(Node& node) {
         summary_.dirs.failed += 1;
         return;
     }
-    if (!openSource(node) || (node.parent != nullptr && unmountedShare(node)) || !openDest(node)) {
+    if (!openSource(node) ||
+        (node.parent != nullptr && unmountedShare(node.source->get(), node.src)) ||
+        !openDest(node)) {
         dropListings(node);
         return;
     }
@@ -693,25 +664,6 @@ bool Job::createRoot(Node& root) {
     return true;
 }
 
-// What the run wrote reaches the disk before the exit status says it is done:
-// a USB disk pulled then still holds every copy whole. A FUSE file system
-// (exFAT, NTFS, sshfs) passes its writes to a program of its own, which only
-// a flush of every file system reaches.
-void Job::flushDestination() {
-    if (options_.listOnly || !destFlush_.valid()) {
-        return;
-    }
-    constexpr long fuseMagic = 0x65735546;
-    struct statfs fs {};
-    if (fstatfs(destFlush_.get(), &fs) == 0 && static_cast<long>(fs.f_type) == fuseMagic) {
-        sync();
-    }
-    if (syncfs(destFlush_.get()) != 0) {
-        print(errorLines(errno, "Flushing Destination Directory", displayDir(destRoot_)));
-        flushFailed_ = true;
-    }
-}
-
 int Job::run() {
     const auto start = Clock::now();
     Node root;
@@ -722,8 +674,7 @@ int Job::run() {
     root.atime = roots_.sourceState.atime;
     root.mtime = roots_.sourceState.mtime;
     root.source = std::make_shared<Fd>(std::move(roots_.source));
-    unmountedBelow_ =
-        unmountedFstabPointsBelow(pathOf(root.source->get()), fstabMountPoints(), readMountInfo());
+    findUnmountedShares(root.source->get());
 
     if (roots_.missing.empty()) {
         root.exists = true;

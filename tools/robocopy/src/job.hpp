@@ -59,7 +59,8 @@ class Job {
 
     bool createRoot(Node& root);
     bool openSource(Node& node);
-    bool unmountedShare(const Node& node);
+    void findUnmountedShares(int sourceRoot);
+    bool unmountedShare(int folder, const std::string& path);
     bool openDest(Node& node);
     void requestListings(Node& child);
     void dropListings(Node& node);
