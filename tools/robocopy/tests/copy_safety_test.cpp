@@ -511,6 +511,9 @@ TEST_F(Backup, FolderMovedWhileADeepTreeIsRemoved) {
 // backup whole, and no run ever loses a file of the backup that the source
 // still has.
 TEST_F(Backup, NoFileHandleLeftNeverLosesTheBackup) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime fails on its own without file handles";
+#endif
     for (int i = 0; i < 4; ++i) {
         writeFile(src("docs/inner/deeper/f" + std::to_string(i)), "file " + std::to_string(i));
     }
@@ -535,6 +538,8 @@ TEST_F(Backup, NoFileHandleLeftNeverLosesTheBackup) {
         if (result.code < 8) {
             EXPECT_EQ(after, source) << result.output;
         }
+        // A refusal says why: never an overlap that is not there.
+        EXPECT_EQ(result.output.find("lies inside"), std::string::npos) << result.output;
     }
 }
 
