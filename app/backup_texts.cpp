@@ -28,6 +28,13 @@ void prepareBackupJobConstants() {
     texts.emptyFirstLine = text(" nicht gestartet: erste Zeile des Auftrags ist leer!");
     texts.headerLine = text(" nicht gestartet: weiterer Text in der Kopfzeile des Abschnitts!");
     texts.cut = text(" nicht gestartet: Auftrag nach 3000 Bytes abgeschnitten!");
+    texts.incomplete = text(" unvollständig: nicht alles wurde kopiert! (Rückgabewert ");
+    texts.notRun = text(" nicht gestartet: ");
+    texts.folder = text("Ordner ");
+    texts.targetRoot = text("Zielordner ");
+    texts.rootMissing = text(" nicht gefunden (Laufwerk nicht angeschlossen?)!");
+    texts.notMade = text(" fehlt und konnte nicht angelegt werden!");
+    texts.isLink = text(" ist ein Verweis auf einen anderen Ort, kein eigener Ordner!");
     const char* names[8] = {"Samstag",  "Sonntag",    "Montag",  "Dienstag",
                             "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
     for (int i = 0; i < 8; ++i) {
