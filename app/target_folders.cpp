@@ -33,16 +33,17 @@ TargetChoice chooseTarget(const std::string& root, const std::string& cMonat,
     const std::string mark = root + "\\" + monthUnderWayName(cMonat);
     if (!folderThere(monthFolder)) {
         // The mark is there (made durable by the interpreter) before the month folder.
-        if (madeWhenMissing(mark)) {
+        const bool markMade = madeWhenMissing(mark);
+        if (markMade) {
             RUNSHELL(folderCommand(monthFolder));
         }
-        return {"\\" + cMonat, true};
+        return {"\\" + cMonat, true, markMade};
     }
     if (folderThere(mark)) {
         return {"\\" + cMonat, true};
     }
     madeWhenMissing(root + "\\" + cWochentag);
-    return {"\\" + cWochentag, false};
+    return {"\\" + cWochentag};
 }
 
 std::string targetProblem(const TargetChoice& target, const std::string& root,
@@ -55,7 +56,7 @@ std::string targetProblem(const TargetChoice& target, const std::string& root,
     if (!folderThere(root)) {
         return t.notRun + t.targetRoot + root + t.rootMissing;
     }
-    if (target.monthUnderWay && !folderThere(root + "\\" + monthUnderWayName(cMonat))) {
+    if (!target.markMade) {
         return t.notRun + t.folder + root + "\\" + monthUnderWayName(cMonat) + t.notMade;
     }
     if (!folderThere(folder)) {

@@ -17,8 +17,9 @@
 std::string monthUnderWayName(const std::string& cMonat);
 
 struct TargetChoice {
-    std::string cZiel;           // "\" and the target subfolder's name
-    bool monthUnderWay = false;  // the target is the month folder, and its mark is there
+    std::string cZiel;          // "\" and the target subfolder's name
+    bool monthUnderWay = false; // the target is the month folder, still to be completed
+    bool markMade = true;       // its mark was there before the month folder was made
 };
 
 // Chooses the target subfolder under the root and makes what is missing of it: a month
@@ -33,7 +34,8 @@ TargetChoice chooseTarget(const std::string& root, const std::string& cMonat,
 // question and again just before the copy, since the folder can be swapped meanwhile.
 // A link (on Windows any reparse point, a junction too) is refused, as is a folder that
 // is not there (a target root that is missing, or on a disk that is not mounted, or a
-// folder that could not be made).
+// folder that could not be made, the month's mark among them). A mark that is gone later
+// is no reason: another run of the same job completed the month meanwhile.
 std::string targetProblem(const TargetChoice& target, const std::string& root,
                           const std::string& cMonat);
 

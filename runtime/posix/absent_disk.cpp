@@ -132,8 +132,8 @@ std::string resolvedAsFarAsItExists(const std::string& normal) {
 
 bool atOrBelow(const std::string& path, const std::string& mountPoint) {
     return path == mountPoint ||
-           (path.size() > mountPoint.size() && path.compare(0, mountPoint.size(), mountPoint) == 0 &&
-            path[mountPoint.size()] == '/');
+           (path.size() > mountPoint.size() &&
+            path.compare(0, mountPoint.size(), mountPoint) == 0 && path[mountPoint.size()] == '/');
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
-#include <string>
 #include <pthread.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -30,7 +30,8 @@ constexpr uid_t nobody = 65534;
 // waits at its question; in a process group of its own, as a terminal's foreground job.
 class ProgramRun {
   public:
-    ProgramRun(const fs::path& folder, bool asNobody, const std::vector<std::string>& environment = {})
+    ProgramRun(const fs::path& folder, bool asNobody,
+               const std::vector<std::string>& environment = {})
         : out_(folder.parent_path() / (folder.filename().string() + ".out")),
           err_(folder.parent_path() / (folder.filename().string() + ".err")) {
         int pipeFds[2];
@@ -51,8 +52,8 @@ class ProgramRun {
             for (const std::string& entry : environment) {
                 ::putenv(::strdup(entry.c_str()));
             }
-            if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 ||
-                             ::setuid(nobody) != 0)) {
+            if (asNobody &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
                 ::_exit(125);
             }
             if (::chdir(folder.c_str()) != 0) {
@@ -132,8 +133,7 @@ std::vector<pid_t> childrenOf(pid_t parent) {
         }
         char state = 0;
         int ppid = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
-            ppid == parent) {
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent) {
             children.push_back(std::stoi(name));
         }
     }
@@ -150,12 +150,15 @@ bool running(pid_t pid) {
     return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
 }
 
+// The files below a folder, but for the copy program's temporary files: one it was
+// writing when a signal ended it stays behind (the copy program's concern).
 std::size_t filesBelow(const fs::path& root) {
     std::size_t n = 0;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
-        n += it->is_regular_file() ? 1 : 0;
+        const bool temporary = it->path().filename().string().rfind(".~copy.", 0) == 0;
+        n += it->is_regular_file() && !temporary ? 1 : 0;
     }
     return n;
 }
@@ -313,8 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
 // on the disk below: the job ends with a message naming it, and nothing is made.
 struct AbsentRoot {
     const char* name;
-    std::string root;   // as the job names it
-    std::string shown;  // the folder the message names
+    std::string root;  // as the job names it
+    std::string shown; // the folder the message names
 };
 
 void PrintTo(const AbsentRoot& c, std::ostream* os) {
@@ -327,8 +330,8 @@ TEST_P(AbsentTargetRoot, FailsTheJobAndMakesNothing) {
     const auto& c = GetParam();
     sourceFiles(3);
     fs::create_directories(run() / "usb"); // the empty mount point the disk would hide
-    robust::writeFile(dir_ / "fstab", "/dev/sdz1 " + (run() / "usb").string() +
-                                          " ext4 noauto,nofail 0 0\n");
+    robust::writeFile(dir_ / "fstab",
+                      "/dev/sdz1 " + (run() / "usb").string() + " ext4 noauto,nofail 0 0\n");
     jobFile(c.root);
     const auto before = robust::snapshot(run());
     const auto result = backup({"DS_FSTAB=" + (dir_ / "fstab").string()});
@@ -346,8 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AbsentRoot{"Missing", "fehlt\\Sicherung", "fehlt\\Sicherung"},
                       AbsentRoot{"MissingLastLevel", "ziel\\Sicherung", "ziel\\Sicherung"},
                       AbsentRoot{"UnmountedMountPoint", "usb", "usb"},
-                      AbsentRoot{"BelowAnUnmountedMountPoint", "usb\\Sicherung",
-                                 "usb\\Sicherung"}),
+                      AbsentRoot{"BelowAnUnmountedMountPoint", "usb\\Sicherung", "usb\\Sicherung"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TargetRun, ARootOnAnUnmountedDiskWithOldFoldersOnTheSystemDiskIsStillRefused) {
@@ -412,7 +414,8 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkAsTarget,
                                            PlantedLink{"WeekdayFolderAsAnotherUser", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A source folder whose name is a file in the target: the copy skips it (status 4). The
+// A source folder whose name is a file in the target: the copy skips it (status 4, 5 with
+// the files it copied). The
 // run must not say "erledigt", and the month is not made.
 TEST_F(TargetRun, ACopyWithMismatchesIsNotCalledDone) {
     sourceFiles(3);
@@ -422,7 +425,7 @@ TEST_F(TargetRun, ACopyWithMismatchesIsNotCalledDone) {
     const auto result = backup();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("nach ziel\\" + month +
-                              " unvollständig: nicht alles wurde kopiert! (Rückgabewert 4)"),
+                              " unvollständig: nicht alles wurde kopiert! (Rückgabewert 5)"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.find("erledigt"), std::string::npos);

@@ -197,17 +197,14 @@ TEST_P(MonthAfterTheCopy, CountsAsMadeOnlyAfterACompleteCopy) {
     EXPECT_FALSE(isFolder("R/202604-unvollstaendig")) << "the second copy completed the month";
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, MonthAfterTheCopy,
-                         ::testing::Values(MonthEnd{"NotStarted", -1, false},
-                                           MonthEnd{"Failed", 8, false},
-                                           MonthEnd{"FatalError", 16, false},
-                                           MonthEnd{"EndedBySigkill", 137, false},
-                                           MonthEnd{"Mismatches", 4, false},
-                                           MonthEnd{"MismatchesAndCopies", 7, false},
-                                           MonthEnd{"NothingToCopy", 0, true},
-                                           MonthEnd{"Copied", 1, true},
-                                           MonthEnd{"CopiedAndExtras", 3, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, MonthAfterTheCopy,
+    ::testing::Values(MonthEnd{"NotStarted", -1, false}, MonthEnd{"Failed", 8, false},
+                      MonthEnd{"FatalError", 16, false}, MonthEnd{"EndedBySigkill", 137, false},
+                      MonthEnd{"Mismatches", 4, false}, MonthEnd{"MismatchesAndCopies", 7, false},
+                      MonthEnd{"NothingToCopy", 0, true}, MonthEnd{"Copied", 1, true},
+                      MonthEnd{"CopiedAndExtras", 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupRun, AMonthFolderFoundWithItsMarkIsTakenAgain) {
     platform->setDate(2026, 5, 4);
@@ -265,8 +262,8 @@ TEST_P(RefusedTarget, EndsTheJobBeforeTheQuestion) {
     EXPECT_TRUE(platform->dialogsOf("confirm").empty());
     const auto messages = platform->dialogsOf("msgbox");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Datensicherung von S\\*.* nach R\\" + c.target +
-                                    " nicht gestartet: " + c.why);
+    EXPECT_EQ(messages[0].text,
+              "Datensicherung von S\\*.* nach R\\" + c.target + " nicht gestartet: " + c.why);
     EXPECT_TRUE(fs::exists(folder() / "anderswo" / "wichtig.txt"));
 }
 
@@ -281,34 +278,33 @@ void plantLink(const fs::path& to, const fs::path& at) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, RefusedTarget,
-    ::testing::Values(
-        TargetCase{"WeekdayFolderIsALink",
-                   [](const fs::path& r) {
-                       fs::create_directories(r / "202611");
-                       plantLink(r.parent_path() / "anderswo", r / "Dienstag");
-                   },
-                   "Dienstag", "Ordner R\\Dienstag" + isALink},
-        TargetCase{"WeekdayFolderIsADanglingLink",
-                   [](const fs::path& r) {
-                       fs::create_directories(r / "202611");
-                       plantLink(r / "nichts", r / "Dienstag");
-                   },
-                   "Dienstag", "Ordner R\\Dienstag" + isALink},
-        TargetCase{"MonthFolderUnderWayIsALink",
-                   [](const fs::path& r) {
-                       fs::create_directories(r / "202611-unvollstaendig");
-                       plantLink(r.parent_path() / "anderswo", r / "202611");
-                   },
-                   "202611", "Ordner R\\202611" + isALink},
-        TargetCase{"WeekdayFolderIsAFile",
-                   [](const fs::path& r) {
-                       fs::create_directories(r / "202611");
-                       std::ofstream(r / "Dienstag") << "x";
-                   },
-                   "Dienstag", "Ordner R\\Dienstag" + notMade},
-        TargetCase{"TargetRootIsAFile", [](const fs::path& r) { std::ofstream(r) << "x"; },
-                   "202611",
-                   "Zielordner R nicht gefunden (Laufwerk nicht angeschlossen?)!"}),
+    ::testing::Values(TargetCase{"WeekdayFolderIsALink",
+                                 [](const fs::path& r) {
+                                     fs::create_directories(r / "202611");
+                                     plantLink(r.parent_path() / "anderswo", r / "Dienstag");
+                                 },
+                                 "Dienstag", "Ordner R\\Dienstag" + isALink},
+                      TargetCase{"WeekdayFolderIsADanglingLink",
+                                 [](const fs::path& r) {
+                                     fs::create_directories(r / "202611");
+                                     plantLink(r / "nichts", r / "Dienstag");
+                                 },
+                                 "Dienstag", "Ordner R\\Dienstag" + isALink},
+                      TargetCase{"MonthFolderUnderWayIsALink",
+                                 [](const fs::path& r) {
+                                     fs::create_directories(r / "202611-unvollstaendig");
+                                     plantLink(r.parent_path() / "anderswo", r / "202611");
+                                 },
+                                 "202611", "Ordner R\\202611" + isALink},
+                      TargetCase{"WeekdayFolderIsAFile",
+                                 [](const fs::path& r) {
+                                     fs::create_directories(r / "202611");
+                                     std::ofstream(r / "Dienstag") << "x";
+                                 },
+                                 "Dienstag", "Ordner R\\Dienstag" + notMade},
+                      TargetCase{"TargetRootIsAFile",
+                                 [](const fs::path& r) { std::ofstream(r) << "x"; }, "202611",
+                                 "Zielordner R nicht gefunden (Laufwerk nicht angeschlossen?)!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The question may wait for hours: the folder is looked at again where the copy uses it.
