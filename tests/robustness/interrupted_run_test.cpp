@@ -312,6 +312,75 @@ INSTANTIATE_TEST_SUITE_P(
         Interruption{"SigtermDuringTheCopyAsAnotherUser", SIGTERM, Moment::copy, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The disk as a power cut would leave it: the target root is a file system on a loop
+// device, and its image is copied the moment the program shows something. What the file
+// system has not yet written to its device (it commits every few seconds) is not in the
+// copy; e2fsck replays the journal as a mount after the power cut would.
+class DiskImage {
+  public:
+    DiskImage(const fs::path& image, const fs::path& at) : image_(image), at_(at) {
+        if (::geteuid() != 0) {
+            why_ = "mounting a disk image needs root";
+            return;
+        }
+        if (std::system(("truncate -s 16M '" + image.string() + "' && mkfs.ext4 -q -F '" +
+                         image.string() + "' >/dev/null 2>&1 && mount -o loop '" + image.string() +
+                         "' '" + at.string() + "' 2>/dev/null")
+                            .c_str()) != 0) {
+            why_ = "no ext4 image could be made and mounted (e2fsprogs, loop devices)";
+            return;
+        }
+        mounted_ = true;
+        fs::permissions(at, fs::perms::all);
+    }
+    ~DiskImage() {
+        if (mounted_) {
+            (void)!std::system(("umount '" + at_.string() + "'").c_str());
+        }
+    }
+    const std::string& whyNot() const { return why_; }
+
+    // The names in a folder of the image as it is on the device now.
+    std::string namesOnTheDevice(const std::string& folder) const {
+        const fs::path copy = image_.string() + ".jetzt";
+        fs::copy_file(image_, copy, fs::copy_options::overwrite_existing);
+        const fs::path listing = image_.string() + ".ls";
+        (void)!std::system(("e2fsck -fy '" + copy.string() + "' >/dev/null 2>&1; debugfs -R 'ls " +
+                            folder + "' '" + copy.string() + "' > '" + listing.string() +
+                            "' 2>/dev/null")
+                               .c_str());
+        return robust::readFile(listing);
+    }
+
+  private:
+    fs::path image_;
+    fs::path at_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// The mark is on the disk before the question (and so before the copy); it is gone from
+// the disk when the run says "erledigt".
+TEST_F(TargetRun, TheMonthsMarkIsOnTheDiskBeforeTheCopyAndGoneWhenDone) {
+    const DiskImage disk(dir_ / "platte.img", run() / "ziel");
+    if (!disk.whyNot().empty()) {
+        GTEST_SKIP() << disk.whyNot();
+    }
+    sourceFiles(3);
+    jobFile("ziel");
+    ProgramRun r(run(), false);
+    ASSERT_TRUE(r.waitFor("durchf")) << r.out() << r.err();
+    const std::string atTheQuestion = disk.namesOnTheDevice("/");
+    EXPECT_NE(atTheQuestion.find(mark), std::string::npos) << atTheQuestion;
+    EXPECT_NE(atTheQuestion.find(" " + month + " "), std::string::npos) << atTheQuestion;
+    r.answer("j\n");
+    ASSERT_TRUE(r.waitFor("erledigt.")) << r.out() << r.err();
+    const std::string whenDone = disk.namesOnTheDevice("/");
+    EXPECT_EQ(whenDone.find(mark), std::string::npos) << whenDone;
+    r.answer("\n");
+    EXPECT_NE(r.finish(), -1);
+}
+
 // A target root that is not there, or lies on a disk that is not mounted, is never made
 // on the disk below: the job ends with a message naming it, and nothing is made.
 struct AbsentRoot {
