@@ -233,7 +233,8 @@ TEST_P(InterruptedRun, LeavesTheMonthToTheNextRun) {
     if (c.asNobody && ::geteuid() != 0) {
         GTEST_SKIP() << "running as another user needs root";
     }
-    sourceFiles(c.moment == Moment::copy ? 4000 : 3);
+    constexpr std::size_t manyFiles = 8000; // a copy that takes a while
+    sourceFiles(c.moment == Moment::copy ? manyFiles : 3);
     jobFile("ziel");
     if (c.asNobody) {
         handOverTo(nobody);
@@ -251,6 +252,9 @@ TEST_P(InterruptedRun, LeavesTheMonthToTheNextRun) {
             copies = childrenOf(r.pid());
             ASSERT_EQ(copies.size(), 1u) << "the copy program runs";
         }
+        ASSERT_TRUE(copies.empty() || running(copies[0]))
+            << "the copy ended before the signal could be sent:\n"
+            << r.out();
         if (c.toTheGroup) {
             ::killpg(r.pid(), c.signal);
         } else {
@@ -258,7 +262,9 @@ TEST_P(InterruptedRun, LeavesTheMonthToTheNextRun) {
         }
         status = r.finish();
         ASSERT_NE(status, -1) << "the program ended";
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status << r.err();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+            << status << r.err()
+            << r.out().substr(r.out().size() > 2000 ? r.out().size() - 2000 : 0);
         if (c.signal != SIGKILL) {
             const std::string why = std::string("abgebrochen durch SIG") + ::sigabbrev_np(c.signal);
             EXPECT_NE(r.err().find(why), std::string::npos) << r.err();
@@ -279,7 +285,7 @@ TEST_P(InterruptedRun, LeavesTheMonthToTheNextRun) {
     EXPECT_TRUE(fs::is_directory(run() / "ziel" / month));
     EXPECT_TRUE(fs::is_directory(run() / "ziel" / mark)) << "the month is not made yet";
     if (c.moment == Moment::copy && c.signal != SIGKILL) {
-        EXPECT_LT(filesBelow(run() / "ziel" / month), 4000u) << "stopped during the copy";
+        EXPECT_LT(filesBelow(run() / "ziel" / month), manyFiles) << "stopped during the copy";
     }
 
     // The next run takes the month folder again and completes it.
