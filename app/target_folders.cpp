@@ -33,11 +33,15 @@ TargetChoice chooseTarget(const std::string& root, const std::string& cMonat,
     const std::string mark = root + "\\" + monthUnderWayName(cMonat);
     if (!folderThere(monthFolder)) {
         // The mark is there (made durable by the interpreter) before the month folder.
-        const bool markMade = madeWhenMissing(mark);
-        if (markMade) {
+        if (madeWhenMissing(mark)) {
             RUNSHELL(folderCommand(monthFolder));
+            return {"\\" + cMonat, true};
         }
-        return {"\\" + cMonat, true, markMade};
+        // No mark: unless another run of the job made the month meanwhile (and perhaps
+        // completed it), the month cannot be begun.
+        if (!folderThere(monthFolder)) {
+            return {"\\" + cMonat, true, false};
+        }
     }
     if (folderThere(mark)) {
         return {"\\" + cMonat, true};

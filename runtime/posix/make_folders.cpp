@@ -86,8 +86,10 @@ RemoveResult removeEmptyFolder(const std::string& path) {
     } else if (!S_ISDIR(info.st_mode)) {
         result = RemoveResult::failed;
     } else if (::unlinkat(parentFd, place.name.c_str(), AT_REMOVEDIR) != 0) {
-        result =
-            errno == ENOTEMPTY || errno == EEXIST ? RemoveResult::notEmpty : RemoveResult::failed;
+        // ENOENT: removed meanwhile by someone else.
+        result = errno == ENOTEMPTY || errno == EEXIST ? RemoveResult::notEmpty
+                 : errno == ENOENT                     ? RemoveResult::missing
+                                                       : RemoveResult::failed;
     } else if (::fsync(parentFd) != 0) {
         result = RemoveResult::failed;
     }
