@@ -366,7 +366,7 @@ class DiskImage {
 };
 
 // The mark is on the disk before the question (and so before the copy); it is gone from
-// the disk when the run says "erledigt".
+// the disk, and the copy is on it, when the run says "erledigt".
 TEST_F(TargetRun, TheMonthsMarkIsOnTheDiskBeforeTheCopyAndGoneWhenDone) {
     const DiskImage disk(dir_ / "platte.img", run() / "ziel");
     if (!disk.whyNot().empty()) {
@@ -383,6 +383,8 @@ TEST_F(TargetRun, TheMonthsMarkIsOnTheDiskBeforeTheCopyAndGoneWhenDone) {
     ASSERT_TRUE(r.waitFor("erledigt.")) << r.out() << r.err();
     const std::string whenDone = disk.namesOnTheDevice("/");
     EXPECT_EQ(whenDone.find(mark), std::string::npos) << whenDone;
+    const std::string copied = disk.namesOnTheDevice("/" + month + "/d0");
+    EXPECT_NE(copied.find("f0.txt"), std::string::npos) << "the copy is on the disk: " << copied;
     r.answer("\n");
     EXPECT_NE(r.finish(), -1);
 }
