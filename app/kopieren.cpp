@@ -79,15 +79,19 @@ Value KOPIEREN(const Value& cText, Loc loc) {
     bool lErledigt = false;
     if (answer == mb::IDYES) {
         const std::string cRCText = copyParameters(source, root + cZiel, files, arguments);
-        const int status = RUNSHELL(cRCText, "ROBOCOPY.exe", false);
         const std::string job = t.titleStart + source + "\\" + files + t.towards + root + cZiel;
+        // Waited for as RUNSHELL(cRCText, "ROBOCOPY.exe", false) waits; the desktop shows
+        // the copy's progress meanwhile, and the copy program's error lines come back.
+        const CopyRun copy = RUNCOPY(cRCText, "ROBOCOPY.exe", job);
+        const int status = copy.status;
         lErledigt = copySucceeded(status);
         if (lErledigt) {
             MSGBOX(job + t.done);
         } else if (status == -1) {
             MSGBOX(job + t.notStarted);
         } else {
-            MSGBOX(job + t.failed + ALLTRIM(STR(status)) + ")");
+            MSGBOX(job + t.failed + ALLTRIM(STR(status)) + ")" +
+                   (copy.report.empty() ? "" : CRLF + CRLF + copy.report));
         }
     } else {
         MSGBOX(t.cancelled);

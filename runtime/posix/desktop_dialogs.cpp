@@ -3,6 +3,7 @@
 #include "runtime/encoding.hpp"
 #include "runtime/platform.hpp"
 #include "runtime/posix/button_sets.hpp"
+#include "runtime/posix/progress_window.hpp"
 #include "runtime/window_title.hpp"
 
 #include <dlfcn.h>
@@ -238,6 +239,10 @@ class GtkDialogs : public DesktopDialogs {
         // Enter, Esc and the close box close it.
         show(titleText(programName_), bodyText(text, false), Icon{messageOther, nullptr},
              {{"OK", mb::IDOK}}, 0, mb::IDOK, false, true);
+    }
+
+    std::unique_ptr<ProgressView> openProgress(const std::string& caption) override {
+        return openProgressWindow(caption);
     }
 
   private:

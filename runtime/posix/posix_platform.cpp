@@ -6,6 +6,7 @@
 #include "runtime/posix/process_start.hpp"
 #include "runtime/posix/program_lookup.hpp"
 #include "runtime/posix/system_info.hpp"
+#include "runtime/posix/watched_copy.hpp"
 #include "runtime/posix/x_display.hpp"
 #include "windows_command_line.hpp"
 
@@ -198,6 +199,27 @@ int PosixPlatform::run(const std::string& program, const std::string& parameters
         return -1;
     }
     return startProgram(*path, wincmd::split(parameters), wait);
+}
+
+CopyRun PosixPlatform::runCopy(const std::string& program, const std::string& parameters,
+                               const std::string& caption) {
+    out_.flush();
+    err_.flush();
+    const auto path = findProgram(program, currentSearch(executablePath()));
+    if (!path) {
+        return CopyRun{-1, {}};
+    }
+    std::unique_ptr<ProgressView> window;
+    if (DesktopDialogs* windows = desktop()) {
+        window = windows->openProgress(caption);
+    }
+    const bool onTerminal = &out_ == &std::cout && standardOutputIsTerminal();
+    return runWatchedCopy(*path, wincmd::split(parameters), window != nullptr || onTerminal,
+                          window.get(), [this](std::string_view bytes) {
+                              out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                              out_.flush();
+                              lineOpen_ = bytes.back() != '\n';
+                          });
 }
 
 std::string PosixPlatform::osErrorMessage(int osCode) {
