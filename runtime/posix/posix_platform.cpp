@@ -2,6 +2,7 @@
 
 #include "runtime/posix/command_interpreter.hpp"
 #include "runtime/posix/files.hpp"
+#include "runtime/posix/no_dialogs_notice.hpp"
 #include "runtime/posix/os_errors.hpp"
 #include "runtime/posix/process_start.hpp"
 #include "runtime/posix/program_lookup.hpp"
@@ -10,6 +11,8 @@
 #include "runtime/posix/x_display.hpp"
 #include "windows_command_line.hpp"
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -31,7 +34,24 @@ PosixPlatform::PosixPlatform()
     : out_(std::cout), err_(std::cerr), terminal_(std::cin, std::cout, !standardInputIsTerminal()),
       desktopWanted_(!standardInputCanAnswer() && graphicalSessionNamed()),
       keepConsole_(desktopWanted_ && !standardOutputIsTerminal()),
-      keepStdErr_(desktopWanted_ && !standardErrorIsTerminal()) {}
+      keepStdErr_(desktopWanted_ && !standardErrorIsTerminal()) {
+    // Started from the desktop, where neither a dialog window nor a terminal can show a
+    // question: every job would be cancelled unseen. The person is told instead, before
+    // anything is done.
+    if (keepConsole_ && keepStdErr_ && desktop() == nullptr) {
+        const std::string program = startedProgramName();
+        if (reopenInTerminal(program_invocation_name != nullptr ? program_invocation_name : "")) {
+            std::exit(0);
+        }
+        const std::string why =
+            "Es kann keine Frage gestellt werden: kein Terminal, und kein Dialogfenster "
+            "(GTK 3 fehlt oder der Bildschirm ist nicht erreichbar). Es wurde nichts "
+            "gesichert. Bitte das Programm in einem Terminal starten.";
+        notifyDesktop(program + ": Datensicherung nicht gestartet", why);
+        err_ << program << ": " << why << std::endl;
+        std::exit(1);
+    }
+}
 
 PosixPlatform::PosixPlatform(std::istream& in, std::ostream& out, std::ostream& err)
     : out_(out), err_(err), terminal_(in, out) {}
