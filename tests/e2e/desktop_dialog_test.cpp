@@ -71,6 +71,66 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConfirmationWindow,
                                          Answer{"enterPicksTheDefaultAbbrechen", "Return", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct TitleCase {
+    const char* name;
+    std::size_t sourceLength; // the source folder's name, in characters
+    bool whole;               // the title fits the screen
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConfirmationTitle : public DesktopDialogs, public testing::WithParamInterface<TitleCase> {
+  protected:
+    int windowWidth(const std::string& window) const {
+        std::istringstream shell(screen().xdotool({"getwindowgeometry", "--shell", window}));
+        for (std::string line; std::getline(shell, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) {
+                return std::stoi(line.substr(6));
+            }
+        }
+        return 0;
+    }
+};
+
+// The window manager cuts a title wider than its window: the confirmation is widened to
+// show where the backup goes, up to the screen's width (1024 here); a title wider still
+// is shortened inside the path, the target folder's name at its end kept.
+TEST_P(ConfirmationTitle, ShowsWhereTheBackupGoes) {
+    const TitleCase& c = GetParam();
+    const std::string source = "daten-" + std::string(c.sourceLength - 6, 'x');
+    writeFile("datensicherung.txt", source + "\r\nziel\r\n*.*\r\n/E\r\n");
+    const pid_t program = startFromLauncher();
+    ASSERT_GT(program, 0);
+    const std::string window = waitForWindow("Datensicherung von ");
+    if (window.empty()) {
+        finish(program, 1);
+        FAIL() << "no confirmation window";
+    }
+    const std::string title = screen().xdotool({"getwindowname", window});
+    const std::string end = " nach ziel\\" + e2e::monthFolderToday();
+    const int width = windowWidth(window);
+    if (c.whole) {
+        EXPECT_EQ(title, "Datensicherung von " + source + "\\*.* " + end);
+        EXPECT_GT(width, static_cast<int>(7 * title.size())) << title;
+        EXPECT_LE(width, 1024);
+    } else {
+        EXPECT_EQ(title.rfind("Datensicherung von daten-x", 0), 0u) << title;
+        EXPECT_NE(title.find("\xE2\x80\xA6"), std::string::npos) << title;
+        EXPECT_EQ(title.substr(title.size() - end.size()), end) << title;
+        EXPECT_EQ(width, 1024);
+    }
+    pressKey(window, "Escape");
+    acknowledgeMessage(window);
+    EXPECT_EQ(finish(program, 20).exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, ConfirmationTitle,
+                         testing::Values(TitleCase{"longTitleWhole", 60, true},
+                                         TitleCase{"widerThanTheScreen", 250, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct LogCase {
     const char* name;
     bool logFolderFree; // false: every log file name is taken by a folder
