@@ -51,14 +51,17 @@ class DesktopDialogs : public BinaryTest {
     // The first visible window of the program, other than `other`, whose title begins
     // with titleStart; empty when none shows within 30 seconds (GTK's first start on a
     // loaded machine, or under the sanitizers, takes seconds).
-    std::string waitForWindow(const std::string& titleStart, const std::string& other = "") const {
+    // whole: the title is titleStart and no more.
+    std::string waitForWindow(const std::string& titleStart, const std::string& other = "",
+                              bool whole = false) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             std::istringstream ids(
                 screen().xdotool({"search", "--onlyvisible", "--class", "datensicherung"}));
             for (std::string id; std::getline(ids, id);) {
+                const std::string title = screen().xdotool({"getwindowname", id});
                 if (id != other &&
-                    screen().xdotool({"getwindowname", id}).rfind(titleStart, 0) == 0) {
+                    (whole ? title == titleStart : title.rfind(titleStart, 0) == 0)) {
                     return id;
                 }
             }
@@ -87,9 +90,15 @@ class DesktopDialogs : public BinaryTest {
                           std::to_string(height * y / 1000), "click", "1"});
     }
 
+    // A message box (it has no title, as on Windows) other than `other`; empty when none
+    // shows within 30 seconds.
+    std::string waitForMessage(const std::string& other = "") const {
+        return waitForWindow("", other, true);
+    }
+
     // Acknowledges the message that follows the window `previous`.
     void acknowledgeMessage(const std::string& previous) const {
-        const std::string message = waitForWindow("", previous);
+        const std::string message = waitForMessage(previous);
         ASSERT_FALSE(message.empty()) << "no message followed";
         pressKey(message, "Return");
     }

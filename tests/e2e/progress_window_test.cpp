@@ -97,7 +97,7 @@ TEST_F(ProgressWindow, ShowsTheRunningCopyAndClosesBeforeTheDoneMessage) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     screenshot("progress");
 
-    const std::string message = waitForWindow("", window);
+    const std::string message = waitForMessage(window);
     ASSERT_FALSE(message.empty()) << "no done message";
     EXPECT_EQ(messageText(message), "Datensicherung von quelle\\*.* nach ziel\\" +
                                         e2e::monthFolderToday() + " erledigt.");
@@ -127,7 +127,7 @@ TEST_F(ProgressWindow, StopButtonEndsTheCopyAsAFailedCopy) {
     // Alt+A is the button "Kopie anhalten".
     pressKey(window, "alt+a");
 
-    const std::string message = waitForWindow("", window);
+    const std::string message = waitForMessage(window);
     ASSERT_FALSE(message.empty()) << "no message after the stop";
     const std::string text = messageText(message);
     EXPECT_NE(text.find(" fehlgeschlagen! (Rückgabewert "), std::string::npos) << text;
@@ -149,7 +149,7 @@ TEST_F(ProgressWindow, FailedCopyShowsTheCopyProgramsErrorLines) {
     const pid_t program = startAndConfirm();
     ASSERT_GT(program, 0);
 
-    const std::string message = waitForWindow("", confirmation_);
+    const std::string message = waitForMessage(confirmation_);
     ASSERT_FALSE(message.empty()) << "no failure message";
     EXPECT_EQ(messageText(message),
               "Datensicherung von quelle\\*.* nach ziel\\" + e2e::monthFolderToday() +
