@@ -84,7 +84,7 @@ Value KOPIEREN(const Value& cText, Loc loc) {
         // the copy's progress meanwhile, and the copy program's error lines come back.
         const CopyRun copy = RUNCOPY(cRCText, "ROBOCOPY.exe", job);
         const int status = copy.status;
-        lErledigt = copySucceeded(status);
+        lErledigt = copySucceeded(status) && !copy.stopped;
         if (lErledigt) {
             MSGBOX(job + t.done);
         } else if (status == -1) {

@@ -42,6 +42,8 @@ struct CopyRun {
     // program's error lines (each with the system's text after it), lines joined by CR LF;
     // empty when there is nothing to tell.
     std::string report;
+    // The person stopped the copy: it is incomplete whatever its exit status says.
+    bool stopped = false;
 };
 
 // Windows message-box codes, used as numbers on every platform.

@@ -127,7 +127,7 @@ CopyRun runWatchedCopy(const std::string& path, const std::vector<std::string>& 
     if (!errors.empty()) {
         report += (report.empty() ? "" : "\n") + errors;
     }
-    return CopyRun{status, withCrLf(report)};
+    return CopyRun{status, withCrLf(report), stopAsked.has_value()};
 }
 
 } // namespace rt::posix

@@ -12,14 +12,12 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::DesktopDialogs;
 
-// A copy program that records its pid, prints the header, a folder line and three file
-// lines, the second one's percentage counted up in place with carriage returns (a step
-// every `step` seconds, `steps` steps), then `tail` and exits with `status`.
-std::string slowCopyProgram(const fs::path& folder, double step, int steps, const std::string& tail,
+// A copy program that runs the shell lines `head`, records its pid, prints the header, a
+// folder line and three file lines, the second one's percentage counted up in place with
+// carriage returns (a step every `step` seconds, `steps` steps), and exits with `status`.
+std::string slowCopyProgram(const fs::path& folder, double step, int steps, const std::string& head,
                             int status) {
-    return "#!/bin/sh\n"
-           "echo $$ > '" +
-           (folder / "ROBOCOPY.pid").string() +
+    return "#!/bin/sh\n" + head + "echo $$ > '" + (folder / "ROBOCOPY.pid").string() +
            "'\n"
            "printf '\\n-------------------------------------------------------------------------"
            "------\\n   ROBOCOPY     ::     Robust File Copy for Linux\\n\\n   Source : %s\\n"
@@ -34,8 +32,9 @@ std::string slowCopyProgram(const fs::path& folder, double step, int steps, cons
            "  printf '\\r%3d%%' $((i * 100 / " +
            std::to_string(steps) + "))\n  sleep " + std::to_string(step) +
            "\n  i=$((i + 1))\ndone\n"
-           "printf '\\n\\t    Newer     \\t\\t    2048\\ttabelle.xlsx\\n100%%\\n'\n" +
-           tail + "exit " + std::to_string(status) + "\n";
+           "printf '\\n\\t    Newer     \\t\\t    2048\\ttabelle.xlsx\\n100%%\\n'\n"
+           "exit " +
+           std::to_string(status) + "\n";
 }
 
 const std::string missingSource =
@@ -44,8 +43,8 @@ const std::string missingSource =
 
 class ProgressWindow : public DesktopDialogs {
   protected:
-    void installCopyProgram(double step, int steps, const std::string& tail, int status) const {
-        writeFile("ROBOCOPY.exe", slowCopyProgram(dir(), step, steps, tail, status));
+    void installCopyProgram(double step, int steps, const std::string& head, int status) const {
+        writeFile("ROBOCOPY.exe", slowCopyProgram(dir(), step, steps, head, status));
         fs::permissions(path("ROBOCOPY.exe"), fs::perms::owner_all);
     }
 
@@ -114,8 +113,19 @@ TEST_F(ProgressWindow, ShowsTheRunningCopyAndClosesBeforeTheDoneMessage) {
         << result.out;
 }
 
-TEST_F(ProgressWindow, StopButtonEndsTheCopyAsAFailedCopy) {
-    installCopyProgram(0.2, 300, "", 1);
+struct StopCase {
+    const char* name;
+    std::string onStop; // the copy program's shell lines run first
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StopButton : public ProgressWindow, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopButton, EndsTheCopyAsAFailedCopy) {
+    installCopyProgram(0.2, 300, GetParam().onStop, 1);
     const pid_t program = startAndConfirm();
     ASSERT_GT(program, 0);
     const std::string window = waitForWindow("Datensicherung läuft");
@@ -142,6 +152,14 @@ TEST_F(ProgressWindow, StopButtonEndsTheCopyAsAFailedCopy) {
     // The rest of the big file was never printed.
     EXPECT_EQ(result.out.find("tabelle.xlsx"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(CopyPrograms, StopButton,
+                         testing::Values(StopCase{"endedBySignal", ""},
+                                         // A copy program that ends with a success status when
+                                         // asked to stop has still not copied everything.
+                                         StopCase{"endsWithSuccessWhenAsked",
+                                                  "trap 'exit 0' TERM\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgressWindow, FailedCopyShowsTheCopyProgramsErrorLines) {
     writeFile("ROBOCOPY.exe", "#!/bin/sh\n" + missingSource + "exit 16\n");
