@@ -107,8 +107,9 @@ TEST_F(ProgressWindow, ShowsTheRunningCopyAndClosesBeforeTheDoneMessage) {
 
     const e2e::RunResult result = finish(program, 20);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    // The copy program's output went on unchanged, percentages and all.
-    EXPECT_NE(result.out.find("\t    New File  \t\t   20.0 g\tpostfach.pst\r  0%\r  5%\r 10%"),
+    // The copy program's output went on unchanged, line ends and percentages and all.
+    EXPECT_NE(result.out.find("briefe.odt\n100%\n\t    New File  \t\t   20.0 g\tpostfach.pst\r  "
+                              "0%\r  5%\r 10%"),
               std::string::npos)
         << result.out;
 }
@@ -190,6 +191,33 @@ TEST_F(ProgressWindow, ErrorLinesFollowTheFailureMessageInATerminal) {
                               "directory.\n"),
               std::string::npos)
         << result.out;
+}
+
+// On a terminal the copy program writes to a terminal too (line by line, percentages in
+// place), and what it writes reaches the terminal unchanged.
+TEST_F(ProgressWindow, OnATerminalTheCopyProgramWritesToATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "script (util-linux) is not installed";
+    }
+    installCopyProgram(0.01, 4, "[ -t 1 ] && echo terminal > '" + path("copy.out").string() + "'\n",
+                       1);
+    const std::string command = "cd '" + dir().string() +
+                                "' && printf 'j\\n\\n' | env -u DISPLAY -u WAYLAND_DISPLAY "
+                                "timeout 30 script -qec ./datensicherung /dev/null";
+    FILE* terminal = popen(command.c_str(), "r");
+    ASSERT_NE(terminal, nullptr);
+    std::string shown;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, terminal)) > 0;) {
+        shown.append(buffer, n);
+    }
+    EXPECT_EQ(pclose(terminal), 0) << shown;
+    EXPECT_EQ(readFile("copy.out"), "terminal\n");
+    // The terminal itself turns each line end into CR LF; the percentages keep their CR.
+    EXPECT_NE(shown.find("postfach.pst\r  0%\r 25%\r 50%\r 75%\r100%\r\n\t    Newer"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find(" erledigt."), std::string::npos) << shown;
 }
 
 // Started from the desktop where no dialog window can be shown (here: the display is out
