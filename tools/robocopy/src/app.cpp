@@ -1,11 +1,13 @@
 #include "app.hpp"
 
 #include "job.hpp"
+#include "mount_table.hpp"
 #include "options.hpp"
 #include "paths.hpp"
 #include "report.hpp"
 #include "roots.hpp"
 #include "selection.hpp"
+#include "utf16.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -46,6 +48,9 @@ const char* const helpText =
     "               /MIR :: MIRror a folder tree (equivalent to /E plus /PURGE).\n"
     "                /SL :: copy symbolic links as links instead of their targets.\n"
     "           /MT[:n] :: copy with n threads (default 8, 1..128).\n"
+    "               /MOV :: MOVe files (delete from source once copied and on disk).\n"
+    "              /MOVE :: MOVE files and folders (a folder goes once it is empty).\n"
+    "           /NODCOPY :: copy NO folder info (no /DCOPY:).\n"
     "\n"
     " File selection options :\n"
     "   /XF file [file]... :: eXclude Files matching given names/paths/wildcards.\n"
@@ -68,9 +73,9 @@ const char* const helpText =
     "   /LOG:file /LOG+:file /UNILOG:file /UNILOG+:file /TEE\n"
     "\n"
     " Accepted and ignored : /Z /B /ZB /J /256 /EFSRAW /A /M /IA: /XA: /A+: /A-:\n"
-    "   /MON: /MOT: /RH: /PF /IPG: /CREATE /FAT /REG /TBD /SECFIX /TIMFIX /UNICODE ...\n"
-    " Refused : /MOV and /MOVE (this program never deletes from a source),\n"
-    "   /JOB, /SAVE and /QUIT (job files are not supported).\n"
+    "   /MON: /MOT: /RH: /PF /IPG: /CREATE /FAT /REG /TBD /SECFIX /TIMFIX /UNICODE\n"
+    "   /SJ /SPARSE:Y|N ...\n"
+    " Refused : /JOB, /SAVE and /QUIT (job files are not supported).\n"
     "\n";
 
 // The real path of "path", or "path" itself when it cannot be resolved.
@@ -111,37 +116,94 @@ bool excludedOnTheWay(const Selector& selector, const std::string& source,
     return false;
 }
 
+// The names from the source down to the existing part of the destination,
+// when that lies inside the source: found by going up through ".." from the
+// destination, or else from the mount table, which also sees a destination
+// reached through a bind mount of a source sub-folder. "error" gets the
+// errno value when the way up could not be followed; "unnamed" is set when it
+// leads to the source but its names cannot be told.
+std::optional<std::vector<std::string>> wayDownToDest(const Roots& roots,
+                                                      const std::vector<MountEntry>& mounts,
+                                                      const std::string& existing, int& error,
+                                                      bool& unnamed) {
+    const int below = levelsBelow(roots.dest.get(), existing, roots.sourceState.id, error);
+    if (error != 0) {
+        return std::nullopt;
+    }
+    if (below >= 0) {
+        std::vector<std::string> names =
+            lastNames(resolved(existing), static_cast<std::size_t>(below));
+        unnamed = names.size() != static_cast<std::size_t>(below);
+        return names;
+    }
+    const auto destPlace = placeInFileSystem(roots.dest.get(), mounts);
+    const auto sourcePlace = placeInFileSystem(roots.source.get(), mounts);
+    if (destPlace && sourcePlace) {
+        return namesBelow(*destPlace, *sourcePlace);
+    }
+    return std::nullopt;
+}
+
+// Whether one folder lies inside the other, or cannot be told (a way up
+// that cannot be followed): either way the job is not run.
+enum class Overlap { none, inside, unknown };
+
 // Whether the destination lies inside the source (a copy into itself), where
 // no /XD exclusion on the way down allows it. Decided by device and inode.
-// A way up that cannot be followed counts as overlap: the job is not run.
-bool destInsideSource(const Roots& roots, const Selector& selector, const std::string& source,
-                      const std::string& dest) {
+Overlap destInsideSource(const Roots& roots, const std::vector<MountEntry>& mounts,
+                         const Selector& selector, const std::string& source,
+                         const std::string& dest, int& error) {
     // The part of the path that exists, which "roots.dest" holds open.
     std::string existing = dest;
     for (std::size_t i = 0; i < roots.missing.size(); ++i) {
         existing = existing.substr(0, std::max<std::size_t>(existing.find_last_of('/'), 1));
     }
-    int error = 0;
-    const int below = levelsBelow(roots.dest.get(), existing, roots.sourceState.id, error);
-    if (below < 0) {
-        return error != 0;
+    bool unnamed = false;
+    auto names = wayDownToDest(roots, mounts, existing, error, unnamed);
+    if (error != 0) {
+        return Overlap::unknown;
     }
-    if (below == 0 && roots.missing.empty()) {
-        return true;
+    if (!names) {
+        return Overlap::none;
     }
-    // The names on the way down, as the existing part of the path resolves.
-    std::vector<std::string> names = lastNames(resolved(existing), static_cast<std::size_t>(below));
-    if (names.size() != static_cast<std::size_t>(below)) {
-        return true; // the way down cannot be named: no exclusion can allow it
+    if (unnamed || (names->empty() && roots.missing.empty())) {
+        return Overlap::inside; // no exclusion can allow it
     }
-    names.insert(names.end(), roots.missing.begin(), roots.missing.end());
-    return !excludedOnTheWay(selector, source, names);
+    names->insert(names->end(), roots.missing.begin(), roots.missing.end());
+    return excludedOnTheWay(selector, source, *names) ? Overlap::none : Overlap::inside;
+}
+
+// Whether the source lies inside an existing destination (or is it), where
+// /PURGE could delete it: through "..", or by the mount table.
+Overlap sourceInsideDest(const Roots& roots, const std::vector<MountEntry>& mounts,
+                         const std::string& source, int& error) {
+    if (!roots.missing.empty()) {
+        return Overlap::none;
+    }
+    if (levelsBelow(roots.source.get(), source, roots.destState.id, error) >= 0) {
+        return Overlap::inside;
+    }
+    if (error != 0) {
+        return Overlap::unknown;
+    }
+    const auto destPlace = placeInFileSystem(roots.dest.get(), mounts);
+    const auto sourcePlace = placeInFileSystem(roots.source.get(), mounts);
+    return destPlace && sourcePlace && namesBelow(*sourcePlace, *destPlace) ? Overlap::inside
+                                                                            : Overlap::none;
+}
+
+// The refusal when the way up from "path" could not be followed.
+std::string overlapUnknown(int error, const std::string& what, const std::string& path) {
+    return errorLines(error, "Checking " + what + " Directory", displayDir(path),
+                      "Whether the two folders overlap cannot be told; the job is not run.");
 }
 
 // The log is opened so that it can neither stall the run (a FIFO or device in
 // its place) nor write through a link to some other file; it is emptied only
 // once it is known to be a plain file. Sets errno when it gives no file.
-std::FILE* openLog(const std::string& path, bool append) {
+// A UTF-16 log ("wide") starts with its byte-order mark, once: an appended
+// log that already has content keeps the one it has.
+std::FILE* openLog(const std::string& path, bool append, bool wide) {
     const int fd = open(
         path.c_str(),
         O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
@@ -155,6 +217,10 @@ std::FILE* openLog(const std::string& path, bool append) {
     }
     if (error == 0 && !append && ftruncate(fd, 0) != 0) {
         error = errno;
+    }
+    if (error == 0 && wide && (!append || st.st_size == 0) &&
+        write(fd, utf16Bom.data(), utf16Bom.size()) != static_cast<ssize_t>(utf16Bom.size())) {
+        error = errno != 0 ? errno : EIO;
     }
     std::FILE* file = error == 0 ? fdopen(fd, append ? "a" : "w") : nullptr;
     if (file == nullptr) {
@@ -185,11 +251,13 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
     std::FILE* log = nullptr;
     if (!options.logFile.empty()) {
         const std::string logPath = absolutePath(options.logFile);
-        log = openLog(logPath, options.logAppend);
+        log = openLog(logPath, options.logAppend, options.unicodeLog);
         if (log == nullptr) {
             std::fputs(errorLines(errno, "Opening Log File", logPath).c_str(), console);
             return ExitFatal;
         }
+        // Named on the console only, before the header, as the log itself starts with it.
+        std::fputs(("\n Log File : " + logPath + "\n").c_str(), console);
     }
     // The run never deletes its own log, wherever it lies.
     std::optional<Identity> logFile;
@@ -197,7 +265,7 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
     if (log != nullptr && fstat(fileno(log), &logState) == 0) {
         logFile = Identity{logState.st_dev, logState.st_ino};
     }
-    Output output(console, log, options.tee);
+    Output output(console, log, options.tee, options.unicodeLog);
     const auto finish = [&](int code) {
         output.flush();
         if (log != nullptr) {
@@ -229,22 +297,44 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
         output.write(errorLines(error, "Accessing Source Directory", displayDir(source)));
         return finish(ExitFatal);
     }
+    const std::vector<MountEntry> mounts = readMountInfo();
+    // A share or disk that is not mounted leaves its empty mount point behind,
+    // which must not pass for a source that was emptied.
+    if (const auto point =
+            unmountedFstabPoint(pathOf(roots.source.get()), fstabMountPoints(), mounts)) {
+        output.write(errorLines(ENOENT, "Accessing Source Directory", displayDir(source),
+                                "Nothing is mounted on " + *point +
+                                    ", which the mount table (fstab) names as a mount point."));
+        return finish(ExitFatal);
+    }
     if (const int error = openDestRoot(dest, roots)) {
-        output.write(errorLines(error, "Accessing Destination Directory", displayDir(dest)));
+        output.write(errorLines(error, "Accessing Destination Directory", displayDir(dest),
+                                error == ELOOP ? "The destination folder is a symbolic link; "
+                                                 "it is not followed."
+                                               : ""));
         return finish(ExitFatal);
     }
 
     const Selector selector(options, started);
-    if (destInsideSource(roots, selector, source, dest)) {
+    int overlapError = 0;
+    const Overlap down = destInsideSource(roots, mounts, selector, source, dest, overlapError);
+    if (down == Overlap::unknown) {
+        output.write(overlapUnknown(overlapError, "Destination", dest));
+        return finish(ExitFatal);
+    }
+    if (down == Overlap::inside) {
         output.write("ERROR : Destination Directory lies inside the Source Directory.\n"
                      "        The job would copy into itself; choose another destination or "
                      "exclude it with /XD.\n");
         return finish(ExitFatal);
     }
-    int upError = 0;
-    if (options.purge && roots.missing.empty() &&
-        (levelsBelow(roots.source.get(), source, roots.destState.id, upError) >= 0 ||
-         upError != 0)) {
+    const Overlap up =
+        options.purge ? sourceInsideDest(roots, mounts, source, overlapError) : Overlap::none;
+    if (up == Overlap::unknown) {
+        output.write(overlapUnknown(overlapError, "Source", source));
+        return finish(ExitFatal);
+    }
+    if (up == Overlap::inside) {
         output.write("ERROR : Source Directory lies inside the Destination Directory.\n"
                      "        /PURGE and /MIR could delete the source; choose another "
                      "destination.\n");
@@ -257,7 +347,8 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
         return finish(ExitFatal);
     }
     if (!options.noSummary) {
-        output.write(summaryText(job.summary(), options.rawBytes, std::time(nullptr)));
+        output.write(
+            summaryText(job.summary(), options.rawBytes, options.listOnly, std::time(nullptr)));
     }
     return finish(bits);
 }

@@ -1,9 +1,14 @@
 #include "copier.hpp"
 
+#include "moved_source.hpp"
+
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +24,11 @@ std::string tempName() {
 }
 
 CopyOutcome copyLink(const CopyRequest& request, const std::string& temp) {
+    struct stat read {};
+    if (request.moveSource &&
+        fstatat(request.sourceDir, request.sourceName.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0) {
+        return {errno, 0};
+    }
     std::vector<char> target(4096);
     for (;;) {
         const ssize_t n =
@@ -52,17 +62,71 @@ CopyOutcome copyLink(const CopyRequest& request, const std::string& temp) {
         unlinkat(request.destDir, temp.c_str(), 0);
         return {error, 0};
     }
-    return {0, text.size()};
+    CopyOutcome outcome{0, text.size()};
+    if (request.moveSource) {
+        outcome.moveError = removeMovedLink(request.sourceDir, request.sourceName, read,
+                                            request.destDir, request.name);
+    }
+    return outcome;
+}
+
+// The answers of a target that cannot keep an owner or permission bits at
+// all (FAT, exFAT, many shares) or not for this user: the step is skipped.
+bool cannotKeep(int error) {
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
+
+// Takes the lock that marks "fd" as a temporary being written, so that another
+// run does not take it for a leftover. A lock held by someone else is waited
+// for briefly (a run looking whether it is a leftover holds it a moment).
+int lockTemporary(int fd) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return 0;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return errno == ENOLCK || errno == EOPNOTSUPP ? 0 : errno; // no locks here at all
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return EBUSY;
+}
+
+// Creates a temporary file in the target folder and locks it. Another run
+// may remove a temporary that is not locked yet, taking it for a leftover: a
+// file found removed once locked is made again under a new name.
+int createTemporary(const CopyRequest& request, mode_t mode, std::string& temp, int& out) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        temp = tempName();
+        out = openat(request.destDir, temp.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (out < 0) {
+            return errno;
+        }
+        struct stat st {};
+        int error = lockTemporary(out);
+        if (error == 0 && fstat(out, &st) != 0) {
+            error = errno;
+        }
+        if (error == 0 && st.st_nlink > 0) {
+            return 0;
+        }
+        close(out);
+        out = -1;
+        if (error != 0) {
+            unlinkat(request.destDir, temp.c_str(), 0);
+            return error;
+        }
+    }
+    return EBUSY;
 }
 
 } // namespace
 
 CopyOutcome copyFile(const CopyRequest& request) {
-    const std::string temp = tempName();
     if (request.asLink) {
-        return copyLink(request, temp);
+        return copyLink(request, tempName());
     }
-
     // O_NONBLOCK keeps a FIFO that took the place of a file from stalling the job.
     const int in =
         openat(request.sourceDir, request.sourceName.c_str(),
@@ -81,28 +145,37 @@ CopyOutcome copyFile(const CopyRequest& request) {
         return {EINVAL, 0};
     }
     // Created with its final mode where the umask allows, which saves a chmod;
-    // special bits are set only once the data is complete.
+    // special bits are set only once the data is complete. Set-user-ID and
+    // set-group-ID bits stay only on a copy that keeps the source's owner:
+    // handed to whoever runs the copy, they would give that user's rights.
     const bool keepMode = request.flags.attributes || request.flags.security;
-    const mode_t mode = keepMode ? (st.st_mode & 07777) : request.newFileMode;
+    const bool keepOwner = request.flags.owner || request.flags.security;
+    mode_t mode = keepMode ? (st.st_mode & 07777) : request.newFileMode;
+    if (!keepOwner) {
+        mode &= ~mode_t(06000);
+    }
     const mode_t createMode = (mode & 07000) != 0 ? 0600 : (mode & 0777);
     const bool chmodLater = (mode & 07000) != 0 || (createMode & request.creationMask) != 0;
-    const int out = openat(request.destDir, temp.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
-    if (out < 0) {
-        const int error = errno;
+    std::string temp;
+    int out = -1;
+    if (const int error = createTemporary(request, createMode, temp, out)) {
         close(in);
         return {error, 0};
     }
+    // The lock lives as long as any descriptor of this open file: a duplicate
+    // keeps it until the rename, after "out" was closed and its errors seen.
+    const int lockHolder = fcntl(out, F_DUPFD_CLOEXEC, 0);
 
     std::uint64_t copied = 0;
-    int error = copyContents(in, out, st, request.source, copied);
-    close(in);
-    if (error == 0 && (request.flags.owner || request.flags.security)) {
-        if (fchown(out, st.st_uid, st.st_gid) != 0 && errno != EPERM) {
+    int error =
+        lockHolder < 0 ? errno : copyContents(in, out, st, request.source, copied, request.progress);
+    if (error == 0 && keepOwner && fchown(out, st.st_uid, st.st_gid) != 0) {
+        if (!cannotKeep(errno)) {
             error = errno;
         }
+        mode &= ~mode_t(06000); // the owner is not the source's: no set-ID bits
     }
-    if (error == 0 && chmodLater && fchmod(out, mode) != 0) {
+    if (error == 0 && chmodLater && fchmod(out, mode) != 0 && !cannotKeep(errno)) {
         error = errno;
     }
     if (error == 0 && request.flags.times) {
@@ -110,6 +183,11 @@ CopyOutcome copyFile(const CopyRequest& request) {
         if (futimens(out, times) != 0) {
             error = errno;
         }
+    }
+    // A copy whose source goes away must be on the disk first.
+    struct stat written {};
+    if (error == 0 && request.moveSource && (fsync(out) != 0 || fstat(out, &written) != 0)) {
+        error = errno;
     }
     if (close(out) != 0 && error == 0) {
         error = errno;
@@ -120,9 +198,22 @@ CopyOutcome copyFile(const CopyRequest& request) {
     }
     if (error != 0) {
         unlinkat(request.destDir, temp.c_str(), 0);
+    }
+    if (lockHolder >= 0) {
+        close(lockHolder);
+    }
+    if (error != 0) {
+        close(in);
         return {error, copied};
     }
-    return {0, copied};
+    CopyOutcome outcome{0, copied};
+    if (request.moveSource) {
+        outcome.moveError =
+            removeMovedFile(request.sourceDir, request.sourceName, in, st, request.destDir,
+                            request.name, written, request.flags.times);
+    }
+    close(in);
+    return outcome;
 }
 
 } // namespace rc

@@ -15,7 +15,8 @@ namespace {
 std::atomic<FaultHook> faultHook{nullptr};
 std::atomic<CopyMethod> firstMethod{CopyMethod::clone};
 
-constexpr std::uint64_t rangeChunk = std::uint64_t(1) << 30;
+// Small enough that a big file's progress moves often, big enough to cost nothing.
+constexpr std::uint64_t rangeChunk = std::uint64_t(64) << 20;
 constexpr std::size_t bufferSize = 256 * 1024;
 
 int injected(const std::string& source, std::uint64_t copied) {
@@ -40,8 +41,10 @@ bool rangeNotOffered(int error) {
 // "out", so the parts between spans stay holes.
 class SpanCopy {
   public:
-    SpanCopy(int in, int out, CopyMethod method, const std::string& source, std::uint64_t& copied)
-        : in_(in), out_(out), method_(method), source_(source), copied_(copied) {}
+    SpanCopy(int in, int out, CopyMethod method, const std::string& source, std::uint64_t& copied,
+             const CopyProgress* progress)
+        : in_(in), out_(out), method_(method), source_(source), copied_(copied),
+          progress_(progress) {}
 
     // Copies the bytes [offset, end); the source ending before "end" means it
     // shrank while it was copied.
@@ -132,6 +135,9 @@ class SpanCopy {
     int advance(std::uint64_t& offset, std::uint64_t bytes) {
         offset += bytes;
         copied_ += bytes;
+        if (progress_ != nullptr) {
+            (*progress_)(copied_);
+        }
         return injected(source_, copied_);
     }
 
@@ -141,6 +147,7 @@ class SpanCopy {
     bool rangeWorked_ = false;
     const std::string& source_;
     std::uint64_t& copied_;
+    const CopyProgress* progress_;
 };
 
 // Copies the data spans of "in" below "size" and gives "out" that size, so
@@ -193,7 +200,7 @@ void setFirstCopyMethod(CopyMethod method) {
 }
 
 int copyContents(int in, int out, const struct stat& before, const std::string& source,
-                 std::uint64_t& copied) {
+                 std::uint64_t& copied, const CopyProgress* progress) {
     CopyMethod method = firstMethod.load();
     int error = 0;
     bool cloned = false;
@@ -208,7 +215,7 @@ int copyContents(int in, int out, const struct stat& before, const std::string& 
         method = CopyMethod::range;
     }
     if (!cloned && before.st_size > 0) {
-        SpanCopy spans(in, out, method, source, copied);
+        SpanCopy spans(in, out, method, source, copied, progress);
         error = copySpans(spans, in, out, before);
     }
     if (error != 0) {

@@ -1,6 +1,9 @@
 #include "job.hpp"
 
+#include "leftovers.hpp"
+#include "moved_source.hpp"
 #include "paths.hpp"
+#include "progress.hpp"
 #include "tree_removal.hpp"
 #include "walk_hook.hpp"
 #include "walk_thread.hpp"
@@ -71,7 +74,8 @@ Job::Job(const Options& options, Output& output, std::string source, std::string
 Job::~Job() = default;
 
 std::string Job::shownName(const std::string& dir, const std::string& name) const {
-    return options_.fullPaths ? joinPath(dir, name) : name;
+    // Without folder lines a bare name would not tell where the file is.
+    return options_.fullPaths || options_.noDirList ? joinPath(dir, name) : name;
 }
 
 void Job::countFile(std::uint64_t Tally::*column, std::uint64_t size) {
@@ -248,7 +252,7 @@ void Job::handleExtras(Node& node, const Listing& source, const Listing& dest) {
         countFile(&Tally::extras, entry.facts.size);
         if (!options_.noFileList) {
             print(fileLine(options_, "*EXTRA File", entry.facts.size,
-                           options_.fullPaths ? destPath : entry.name,
+                           shownName(node.dst, entry.name),
                            static_cast<std::time_t>(entry.facts.mtimeNs / 1000000000)));
         }
         if (purge && selected) {
@@ -257,9 +261,22 @@ void Job::handleExtras(Node& node, const Listing& source, const Listing& dest) {
     }
 }
 
-void Job::copyWithRetries(const CopyRequest& request, std::uint64_t size) {
+void Job::copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress* progress) {
     const auto start = Clock::now();
+    const CopyProgress toProgress = [progress](std::uint64_t copied) { progress->update(copied); };
+    if (progress != nullptr) {
+        request.progress = &toProgress;
+    }
     for (unsigned attempt = 0;; ++attempt) {
+        // A full destination fails the copies that cannot fit at once; they
+        // are neither tried nor retried while it stays full.
+        if (!space_.worthTrying(request.destDir, size)) {
+            print(errorLines(ENOSPC, "Copying File", request.source,
+                             "The destination is full; the copy is not tried."));
+            space_.countGivenUp();
+            countFile(&Tally::failed, size);
+            return;
+        }
         const CopyOutcome outcome = copyFile(request);
         if (outcome.error == 0) {
             {
@@ -268,16 +285,32 @@ void Job::copyWithRetries(const CopyRequest& request, std::uint64_t size) {
                 summary_.bytes.copied += size;
                 summary_.copySeconds += secondsSince(start);
             }
-            if (!options_.noProgress && !options_.noFileList && options_.threads == 0) {
-                print("100%\n");
+            if (progress != nullptr) {
+                progress->done();
+            }
+            if (outcome.moveError != 0) {
+                reportMoveFailure(outcome.moveError, request.source);
             }
             return;
         }
+        if (progress != nullptr) {
+            progress->end(); // the error lines start on a line of their own
+        }
         std::string text = errorLines(outcome.error, "Copying File", request.source);
         const bool vanished = outcome.error == ENOENT;
+        const bool full = SpaceWatch::isFull(outcome.error);
+        if (full) {
+            space_.noteFull(request.destDir, outcome.error);
+        }
+        if (full && !space_.worthTrying(request.destDir, size)) {
+            print(text);
+            space_.countGivenUp();
+            countFile(&Tally::failed, size);
+            return;
+        }
         if (attempt >= options_.retries || vanished) {
             if (!vanished) {
-                text += "ERROR: RETRY LIMIT EXCEEDED.\n";
+                text += "\nERROR: RETRY LIMIT EXCEEDED.\n\n";
             }
             print(text);
             countFile(&Tally::failed, size);
@@ -293,9 +326,18 @@ void Job::copyWithRetries(const CopyRequest& request, std::uint64_t size) {
 
 void Job::startCopy(Node& node, const Entry& source, FileClass cls) {
     const std::uint64_t size = source.facts.size;
-    if (!options_.noFileList) {
-        print(fileLine(options_, classTag(cls, true), size, shownName(node.src, source.name),
-                       source.mtime.tv_sec));
+    const std::string line = options_.noFileList
+                                 ? std::string()
+                                 : fileLine(options_, classTag(cls, true), size,
+                                            shownName(node.src, source.name), source.mtime.tv_sec);
+    // The percentage counts up on the file's line while one copy runs at a time.
+    const bool showProgress =
+        !line.empty() && !options_.noProgress && !options_.listOnly && !pool_ && ensureDir(node);
+    std::optional<FileProgress> progress;
+    if (showProgress) {
+        progress.emplace(output_, line, size);
+    } else {
+        print(line);
     }
     if (!ensureDir(node)) {
         countFile(&Tally::failed, size);
@@ -317,16 +359,17 @@ void Job::startCopy(Node& node, const Entry& source, FileClass cls) {
     request.asLink = source.isLink && options_.copyLinks;
     request.newFileMode = 0666 & ~umask_;
     request.creationMask = umask_;
+    request.moveSource = options_.moveFiles;
     node.touched = true;
     if (pool_) {
         // The task holds both folders open until the copy has ended.
         pool_->submit([this, request, size, from = node.source, to = node.dest] {
-            copyWithRetries(request, size);
+            copyWithRetries(request, size, nullptr);
             (void)from;
             (void)to;
         });
     } else {
-        copyWithRetries(request, size);
+        copyWithRetries(request, size, progress ? &*progress : nullptr);
     }
 }
 
@@ -384,7 +427,9 @@ void Job::visit(Node& node) {
         summary_.dirs.failed += 1;
         return;
     }
-    if (!openSource(node) || !openDest(node)) {
+    if (!openSource(node) ||
+        (node.parent != nullptr && unmountedShare(node.source->get(), node.src)) ||
+        !openDest(node)) {
         dropListings(node);
         return;
     }
@@ -431,6 +476,17 @@ void Job::visit(Node& node) {
         }
         summary_.dirs.failed += 1;
         return;
+    }
+    if (node.parent == nullptr && emptySourceOverBackup(source, dest)) {
+        print("ERROR : The Source Directory is empty and the Destination Directory is not.\n"
+              "        /PURGE and /MIR would delete the whole backup (is a share or disk "
+              "missing?); nothing was changed.\n");
+        refused_ = true;
+        return;
+    }
+    if (!options_.listOnly && node.dest && hasLeftoverNames(dest, source)) {
+        node.dest->prepareChange();
+        removeLeftovers(node.dest->fd(), dest, source);
     }
     callWalkHook(node.dst);
 
@@ -604,7 +660,34 @@ void Job::leave(Node& node) {
     }
     // Copies still running keep the folders; the last one out sets the bits.
     node.dest.reset();
+    if (options_.moveDirs && !options_.listOnly) {
+        removeMovedFolder(node);
+    }
     node.source.reset();
+}
+
+void Job::removeMovedFolder(Node& node) {
+    if (node.parent == nullptr || node.followSource || !node.source || !node.parent->source) {
+        return; // the source root stays, and a folder reached through a link is not ours
+    }
+    if (pool_) {
+        pool_->drain(); // the copies out of it have ended
+    }
+    const int error = removeEmptySourceFolder(node.parent->source->get(), node.name, node.id);
+    if (error != 0) {
+        print(errorLines(error, "Deleting Source Directory", displayDir(node.src)));
+        ++deleteFailures_;
+    }
+}
+
+void Job::reportMoveFailure(int error, const std::string& path) {
+    const char* why =
+        error == sourceChangedError ? "The source changed after it was copied; it is kept."
+        : error == ELOOP            ? "The source is a symbolic link, followed for the copy; the "
+                                      "link and its target are kept."
+                                    : "";
+    print(errorLines(error, "Deleting Source File", path, why));
+    ++deleteFailures_;
 }
 
 bool Job::createRoot(Node& root) {
@@ -641,6 +724,7 @@ int Job::run() {
     root.atime = roots_.sourceState.atime;
     root.mtime = roots_.sourceState.mtime;
     root.source = std::make_shared<Fd>(std::move(roots_.source));
+    findUnmountedShares(root.source->get());
 
     if (roots_.missing.empty()) {
         root.exists = true;
@@ -658,6 +742,7 @@ int Job::run() {
     }
     if (root.dest) {
         destId_ = root.dest->state().id;
+        destFlush_ = Fd(fcntl(root.dest->fd(), F_DUPFD_CLOEXEC, 0));
     }
     const unsigned cores = std::thread::hardware_concurrency();
     if (cores > 1) {
@@ -674,8 +759,13 @@ int Job::run() {
         pool_->drain();
         pool_.reset();
     }
-    if (sourceUnreadable_) {
+    flushDestination();
+    if (sourceUnreadable_ || refused_) {
         return ExitFatal;
+    }
+    if (space_.givenUp() > 0) {
+        print("ERROR : The destination is full: " + std::to_string(space_.givenUp()) +
+              " file(s) not copied.\n");
     }
     summary_.totalSeconds = secondsSince(start);
 
@@ -689,7 +779,8 @@ int Job::run() {
     if (mismatchSeen_) {
         bits |= ExitMismatch;
     }
-    if (summary_.files.failed > 0 || summary_.dirs.failed > 0 || deleteFailures_ > 0) {
+    if (summary_.files.failed > 0 || summary_.dirs.failed > 0 || deleteFailures_ > 0 ||
+        flushFailed_) {
         bits |= ExitFailed;
     }
     return bits;

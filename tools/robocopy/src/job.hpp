@@ -13,8 +13,10 @@
 #include "report.hpp"
 #include "roots.hpp"
 #include "selection.hpp"
+#include "space_watch.hpp"
 #include "task_pool.hpp"
 
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,8 @@
 #include <vector>
 
 namespace rc {
+
+class FileProgress;
 
 // Exit code bits.
 enum ExitBits : int {
@@ -58,6 +62,8 @@ class Job {
 
     bool createRoot(Node& root);
     bool openSource(Node& node);
+    void findUnmountedShares(int sourceRoot);
+    bool unmountedShare(int folder, const std::string& path);
     bool openDest(Node& node);
     void requestListings(Node& child);
     void dropListings(Node& node);
@@ -65,10 +71,14 @@ class Job {
     bool ensureDir(Node& node);
     void visit(Node& node);
     void leave(Node& node);
+    bool emptySourceOverBackup(const Listing& source, const Listing& dest) const;
+    void flushDestination();
     void handleExtras(Node& node, const Listing& source, const Listing& dest);
     void handleFile(Node& node, const Entry& source, const Entry* dest);
     void startCopy(Node& node, const Entry& source, FileClass cls);
-    void copyWithRetries(const CopyRequest& request, std::uint64_t size);
+    void copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress* progress);
+    void reportMoveFailure(int error, const std::string& path);
+    void removeMovedFolder(Node& node);
     bool removeDestEntry(Node& node, const std::string& name, bool isDir, const char* what);
     void print(const std::string& text) { output_.write(text); }
     void countFile(std::uint64_t Tally::*column, std::uint64_t size);
@@ -85,7 +95,12 @@ class Job {
     std::optional<Identity> destId_;
     bool mismatchSeen_ = false;
     bool sourceUnreadable_ = false;
-    std::uint64_t deleteFailures_ = 0;
+    bool refused_ = false;                    // nothing done: the job is refused as it stands
+    bool flushFailed_ = false;                // what was written may not be on the disk
+    Fd destFlush_;                            // the destination root, flushed at the end
+    std::vector<std::string> unmountedBelow_; // empty mount points of missing shares
+    SpaceWatch space_;
+    std::atomic<std::uint64_t> deleteFailures_{0}; // also counted by the copy threads
     std::unique_ptr<ListingQueue> lister_;
     std::unique_ptr<TaskPool> pool_;
     std::mutex tallyMutex_;
