@@ -179,6 +179,28 @@ TEST_F(ProgressWindow, FailedCopyShowsTheCopyProgramsErrorLines) {
     EXPECT_EQ(finish(program, 20).exitCode, 0);
 }
 
+// The Linux copy program through the progress window: the files arrive, nothing waits.
+TEST_F(ProgressWindow, RunsTheRealCopyProgram) {
+#ifndef DS_COPY_PROGRAM
+    GTEST_SKIP() << "the copy program is not built";
+#else
+    fs::copy_file(DS_COPY_PROGRAM, path("ROBOCOPY.exe"), fs::copy_options::overwrite_existing);
+    writeFile("quelle/brief.txt", "Sehr geehrte Damen und Herren");
+    writeFile("quelle/gross.bin", std::string(8 << 20, 'x'));
+    const pid_t program = startAndConfirm();
+    ASSERT_GT(program, 0);
+    const std::string message = waitForMessage(confirmation_);
+    ASSERT_FALSE(message.empty()) << "no done message";
+    EXPECT_EQ(messageText(message), "Datensicherung von quelle\\*.* nach ziel\\" +
+                                        e2e::monthFolderToday() + " erledigt.");
+    pressKey(message, "Return");
+    const e2e::RunResult result = finish(program, 20);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFile("ziel/" + e2e::monthFolderToday() + "/gross.bin").size(), 8u << 20);
+    EXPECT_NE(result.out.find("gross.bin\r  0%  \r"), std::string::npos) << result.out;
+#endif
+}
+
 // In a terminal the error lines follow the failure message, where they stay on screen
 // however many file lines the copy printed before.
 TEST_F(ProgressWindow, ErrorLinesFollowTheFailureMessageInATerminal) {

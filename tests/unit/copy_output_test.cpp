@@ -88,6 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "\t    New File  \t\t    2048\ta.txt\n100%\n\t    Older     \t\t       5\tb\n" +
                        summary,
                    true, "b", -1, 2, 2053, 2053, ""},
+        // The Linux copy program: the file line without its end, each percentage after a
+        // CR with two blanks, the line end after the last.
+        OutputCase{"percentInPlaceWithBlanks",
+                   "\t    New File  \t\t    2048\ta.txt\r  0%  \r100%  \n"
+                   "\t    New File  \t\t   10.0 m\tb.pst\r  0%  \r 42%  ",
+                   false, "b.pst", 42, 1, 2048, 2048 + 4404019, ""},
         OutputCase{"windowsLineEndsAndPercentOnTheFileLine",
                    "\r\n\t                   2\tC:\\Daten\\\r\n"
                    "\t    New File  \t\t   28.8 m\tTools.zip\r  0%  \r 50%  \r100%  \r\n"
