@@ -40,7 +40,12 @@ PosixPlatform::PosixPlatform()
     // anything is done.
     if (keepConsole_ && keepStdErr_ && desktop() == nullptr) {
         const std::string program = startedProgramName();
-        if (reopenInTerminal(program_invocation_name != nullptr ? program_invocation_name : "")) {
+        // A terminal window needs a display that answers: GTK is missing, or cannot use it.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool displayShows =
+            (wayland != nullptr && *wayland != '\0') || displayAnswers(displayName());
+        if (displayShows &&
+            reopenInTerminal(program_invocation_name != nullptr ? program_invocation_name : "")) {
             std::exit(0);
         }
         const std::string why =

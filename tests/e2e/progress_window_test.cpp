@@ -283,10 +283,21 @@ TEST_F(NoDialogsPossible, TellsThroughTheDesktopsNotification) {
     EXPECT_TRUE(recordedCopyCalls().empty());
 }
 
-TEST_F(NoDialogsPossible, OpensItselfInATerminal) {
-    installRecorder("x-terminal-emulator");
-    installRecorder("notify-send");
-    const e2e::RunResult result = startFromLauncher();
+// A display that answers, and GTK that cannot use it (here: told to use Wayland, where
+// there is none; elsewhere GTK 3 is missing): the program opens itself in a terminal.
+class NoDialogWindows : public DesktopDialogs {};
+
+TEST_F(NoDialogWindows, OpensItselfInATerminal) {
+    fs::create_directories(path("bin"));
+    for (const std::string name : {"x-terminal-emulator", "notify-send"}) {
+        writeFile("bin/" + name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                     path(name + ".args").string() + "'\n");
+        fs::permissions(path("bin/" + name), fs::perms::owner_all);
+    }
+    const pid_t program = start("/dev/null", {"DISPLAY=" + screen().name(), "GDK_BACKEND=wayland",
+                                              "PATH=" + path("bin").string() + ":/usr/bin:/bin",
+                                              "ASAN_OPTIONS=detect_leaks=0", "NO_AT_BRIDGE=1"});
+    const e2e::RunResult result = finish(program, 30);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(readFile("x-terminal-emulator.args"),
               "-e\nsh\n-c\ncd -- \"$1\" && exec \"$2\"\nsh\n" + dir().string() + "\n" +
