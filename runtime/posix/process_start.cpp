@@ -73,17 +73,20 @@ pid_t launchProgram(const std::string& path, const std::vector<std::string>& arg
     // What this program wrote so far comes before what the started one writes.
     std::fflush(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    if (outputFd >= 0) {
-        ::posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
-    }
     pid_t pid = 0;
-    // A program waited for is stopped with this one (stop_signals.hpp).
-    const int started =
-        stoppable ? spawnStoppable(&pid, path.c_str(), &actions, argv.data(), environ)
-                  : ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
+    int started = 0;
+    if (stoppable) {
+        // A program waited for is stopped with this one (stop_signals.hpp).
+        started = spawnStoppable(&pid, path.c_str(), outputFd, argv.data(), environ);
+    } else {
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (outputFd >= 0) {
+            ::posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+        }
+        started = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+    }
     return started == 0 ? pid : -1;
 }
 

@@ -3,9 +3,13 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <fcntl.h>
 #include <pthread.h>
 #include <string>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 namespace rt::posix {
@@ -159,20 +163,64 @@ void installStopSignals(const std::string& programName) {
     }
 }
 
-int spawnStoppable(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
-                   char* const argv[], char* const envp[]) {
+int spawnStoppable(pid_t* pid, const char* path, int outputFd, char* const argv[],
+                   char* const envp[]) {
     const sigset_t stops = stopSet();
     sigset_t before;
     ::pthread_sigmask(SIG_BLOCK, &stops, &before);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setsigmask(&attributes, &before);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    const int result = ::posix_spawn(pid, path, actions, &attributes, argv, envp);
-    posix_spawnattr_destroy(&attributes);
-    if (result == 0) {
-        watchedChild = *pid;
+    // The child tells an exec that failed through this pipe, as posix_spawn does.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return error;
     }
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only async-signal-safe calls from here to the exec.
+        ::close(report[0]);
+        for (const StopSignal& s : stopSignals) {
+            struct sigaction current {};
+            if (::sigaction(s.number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+                struct sigaction standard {};
+                standard.sa_handler = SIG_DFL;
+                ::sigaction(s.number, &standard, nullptr);
+            }
+        }
+#ifdef __linux__
+        // A program ended by SIGKILL passes nothing on: the kernel stops the child then.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
+#endif
+        if (outputFd < 0 || ::dup2(outputFd, STDOUT_FILENO) >= 0) {
+            ::sigprocmask(SIG_SETMASK, &before, nullptr);
+            ::execve(path, argv, envp);
+        }
+        const int error = errno;
+        [[maybe_unused]] const ssize_t told = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    int result = child < 0 ? errno : 0;
+    ::close(report[1]);
+    if (child > 0) {
+        int error = 0;
+        ssize_t got = 0;
+        do {
+            got = ::read(report[0], &error, sizeof error);
+        } while (got < 0 && errno == EINTR);
+        if (got == static_cast<ssize_t>(sizeof error)) {
+            result = error;
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        } else {
+            *pid = child;
+            watchedChild = child;
+        }
+    }
+    ::close(report[0]);
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return result;
 }

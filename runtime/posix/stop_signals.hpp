@@ -9,7 +9,6 @@
 // program and for what it starts.
 #pragma once
 
-#include <spawn.h>
 #include <string>
 #include <sys/types.h>
 
@@ -20,12 +19,13 @@ inline constexpr int stopGraceSeconds = 20;
 // Installs the handlers; called once by the program's own platform.
 void installStopSignals(const std::string& programName);
 
-// posix_spawn with the stop signals held back until the child is known, so that no
-// signal can end the program between the start and the moment it would be passed on.
-// The child starts with the signal mask and dispositions the program had at its start.
-// 0 or posix_spawn's error.
-int spawnStoppable(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
-                   char* const argv[], char* const envp[]);
+// Starts a program (its standard output on outputFd unless that is -1) with the stop
+// signals held back until the child is known, so that no signal can end the program
+// between the start and the moment it would be passed on. The child starts with the
+// signal mask and dispositions the program had at its start; on Linux it gets SIGTERM
+// when this program ends without passing a signal on (SIGKILL). 0 or the start's error.
+int spawnStoppable(pid_t* pid, const char* path, int outputFd, char* const argv[],
+                   char* const envp[]);
 
 // True once a stop signal came (and was passed on to the child started by spawnStoppable).
 // Whoever watches that child then hands it to waitStoppable, which ends the program.

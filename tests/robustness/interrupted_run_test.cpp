@@ -235,7 +235,11 @@ TEST_P(InterruptedRun, LeavesTheMonthToTheNextRun) {
     }
     constexpr std::size_t manyFiles = 8000; // a copy that takes a while
     sourceFiles(c.moment == Moment::copy ? manyFiles : 3);
-    jobFile("ziel");
+    // A copy that writes nothing to the program (its lines go to a log) is not ended by
+    // a closed output: only the system can stop it once SIGKILL has ended the program.
+    const bool quietCopy = c.moment == Moment::copy && c.signal == SIGKILL;
+    const fs::path copyLog = run() / "kopie.log";
+    jobFile("ziel", quietCopy ? "/E /LOG:" + copyLog.string() : "/E");
     if (c.asNobody) {
         handOverTo(nobody);
     }
@@ -248,7 +252,15 @@ TEST_P(InterruptedRun, LeavesTheMonthToTheNextRun) {
             ASSERT_TRUE(r.waitFor("durchf")) << r.out() << r.err();
         } else {
             r.answer("j\n");
-            ASSERT_TRUE(r.waitFor("Started :")) << r.out() << r.err();
+            if (quietCopy) {
+                for (int i = 0;
+                     i < 100 && robust::readFile(copyLog).find("Started :") == std::string::npos;
+                     ++i) {
+                    std::this_thread::sleep_for(100ms);
+                }
+            } else {
+                ASSERT_TRUE(r.waitFor("Started :")) << r.out() << r.err();
+            }
             copies = childrenOf(r.pid());
             ASSERT_EQ(copies.size(), 1u) << "the copy program runs";
         }
@@ -275,7 +287,13 @@ TEST_P(InterruptedRun, LeavesTheMonthToTheNextRun) {
         }
         for (const pid_t copy : copies) {
             if (c.signal == SIGKILL) {
-                ::kill(copy, SIGKILL); // nothing can pass SIGKILL on: the test ends it
+                // Nothing can pass SIGKILL on: the system stops the copy once the program
+                // is gone, rather than let it write on unseen.
+                for (int i = 0; i < 50 && running(copy); ++i) {
+                    std::this_thread::sleep_for(100ms);
+                }
+                EXPECT_FALSE(running(copy)) << "the copy program ended with the program";
+                ::kill(copy, SIGKILL); // never left behind by a failed test
                 std::this_thread::sleep_for(100ms);
             } else {
                 EXPECT_FALSE(running(copy)) << "the copy program was stopped too";
@@ -284,7 +302,7 @@ TEST_P(InterruptedRun, LeavesTheMonthToTheNextRun) {
     }
     EXPECT_TRUE(fs::is_directory(run() / "ziel" / month));
     EXPECT_TRUE(fs::is_directory(run() / "ziel" / mark)) << "the month is not made yet";
-    if (c.moment == Moment::copy && c.signal != SIGKILL) {
+    if (c.moment == Moment::copy) {
         EXPECT_LT(filesBelow(run() / "ziel" / month), manyFiles) << "stopped during the copy";
     }
 
