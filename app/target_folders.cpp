@@ -31,6 +31,11 @@ TargetChoice chooseTarget(const std::string& root, const std::string& cMonat,
                           const std::string& cWochentag) {
     const std::string monthFolder = root + "\\" + cMonat;
     const std::string mark = root + "\\" + monthUnderWayName(cMonat);
+    // A link in the month folder's place is the target, to be refused: taken as the
+    // month made, it would leave the month's backup unmade without a word.
+    if (FISLINK(monthFolder)) {
+        return {"\\" + cMonat, true};
+    }
     if (!folderThere(monthFolder)) {
         // The mark is there (made durable by the interpreter) before the month folder.
         if (madeWhenMissing(mark)) {

@@ -461,9 +461,15 @@ TEST_F(TargetRun, ARootOnAnUnmountedDiskWithOldFoldersOnTheSystemDiskIsStillRefu
 
 // A colleague who can write in the target root plants a link as the weekday or month
 // folder: the copy (here with /MIR) must not empty the folder it points to.
+enum class LinkAs {
+    weekday,       // the month is made; the link stands as today's weekday folder
+    monthUnderWay, // the link stands as the month folder, whose mark is there
+    newMonth,      // the link stands as the month folder before the month's first run
+};
+
 struct PlantedLink {
     const char* name;
-    bool monthUnderWay; // the link stands as the month folder, whose mark is there
+    LinkAs as;
     bool asNobody;
 };
 
@@ -481,10 +487,10 @@ TEST_P(LinkAsTarget, IsRefusedAndTheFolderItPointsToIsKept) {
     sourceFiles(3);
     jobFile("ziel", "/MIR");
     robust::writeFile(dir_ / "fremd" / "wichtig.txt", "wichtig");
-    const std::string target = c.monthUnderWay ? month : robust::todaysWeekdayFolder();
-    if (c.monthUnderWay) {
+    const std::string target = c.as == LinkAs::weekday ? robust::todaysWeekdayFolder() : month;
+    if (c.as == LinkAs::monthUnderWay) {
         fs::create_directories(run() / "ziel" / mark);
-    } else {
+    } else if (c.as == LinkAs::weekday) {
         fs::create_directories(run() / "ziel" / month);
     }
     fs::create_directory_symlink(dir_ / "fremd", run() / "ziel" / target);
@@ -503,11 +509,13 @@ TEST_P(LinkAsTarget, IsRefusedAndTheFolderItPointsToIsKept) {
     EXPECT_EQ(filesBelow(dir_ / "fremd"), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, LinkAsTarget,
-                         ::testing::Values(PlantedLink{"WeekdayFolder", false, false},
-                                           PlantedLink{"MonthFolderUnderWay", true, false},
-                                           PlantedLink{"WeekdayFolderAsAnotherUser", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkAsTarget,
+    ::testing::Values(PlantedLink{"WeekdayFolder", LinkAs::weekday, false},
+                      PlantedLink{"MonthFolderUnderWay", LinkAs::monthUnderWay, false},
+                      PlantedLink{"MonthFolderBeforeTheMonth", LinkAs::newMonth, false},
+                      PlantedLink{"WeekdayFolderAsAnotherUser", LinkAs::weekday, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A source folder whose name is a file in the target: the copy skips it (status 4, 5 with
 // the files it copied). The
