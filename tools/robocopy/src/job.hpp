@@ -9,6 +9,7 @@
 #include "dest_folder.hpp"
 #include "listing.hpp"
 #include "listing_queue.hpp"
+#include "name_folding.hpp"
 #include "options.hpp"
 #include "report.hpp"
 #include "roots.hpp"
@@ -16,6 +17,7 @@
 #include "task_pool.hpp"
 
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,7 +67,13 @@ class Job {
     bool ensureDir(Node& node);
     void visit(Node& node);
     void leave(Node& node);
-    void handleExtras(Node& node, const Listing& source, const Listing& dest);
+    void handleExtras(Node& node, const Listing& dest, const std::vector<bool>& paired);
+    bool foldsNames(Node& node, const Listing* listing);
+    bool fileSystemFoldsAt(int fd);
+    void fixLetterCase(Node& node, const Listing& source, Listing& dest, const Pairing& pairing);
+    void reportShadowed(const Node& node, const Listing& source, const Pairing& pairing,
+                        const Entry& entry);
+    void learnTimeStep(Node& node);
     void handleFile(Node& node, const Entry& source, const Entry* dest);
     void startCopy(Node& node, const Entry& source, FileClass cls);
     void copyWithRetries(const CopyRequest& request, std::uint64_t size);
@@ -81,6 +89,8 @@ class Job {
     std::optional<Identity> logFile_;
     Selector selector_;
     TimeRules timeRules_;
+    bool timeStepKnown_ = false;            // timeRules_.destStep was learnt
+    std::map<dev_t, bool> fileSystemFolds_; // answers of the scratch-file test
     mode_t umask_;
     std::optional<Identity> destId_;
     bool mismatchSeen_ = false;

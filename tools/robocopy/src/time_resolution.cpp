@@ -1,0 +1,100 @@
+#include "time_resolution.hpp"
+
+#include "copier.hpp"
+#include "handle.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace rc {
+
+namespace {
+
+constexpr std::int64_t second = 1000000000;
+
+// The steps file systems keep times in, finest first.
+constexpr std::int64_t steps[] = {exactTimes, 100, 1000, 1000000, 10000000, second, 2 * second};
+
+// Magic numbers of statfs for the file systems whose step is known by type.
+constexpr long msdosMagic = 0x4d44;
+constexpr long exfatMagic = 0x2011BAB0;
+constexpr long ntfsMagic = 0x5346544e;
+constexpr long ntfs3Magic = 0x7366746e;
+constexpr long cifsMagic = 0xFF534D42;
+constexpr long smb2Magic = 0xFE534D42;
+constexpr long smbMagic = 0x517B;
+
+std::int64_t resolutionByType(int fd) {
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0) {
+        return exactTimes;
+    }
+    switch (static_cast<long>(fs.f_type)) {
+    case msdosMagic:
+        return 2 * second;
+    case exfatMagic:
+        return 10000000;
+    case ntfsMagic:
+    case ntfs3Magic:
+    case cifsMagic:
+    case smb2Magic:
+        return 100;
+    case smbMagic:
+        return second;
+    default:
+        return exactTimes;
+    }
+}
+
+// Sets probeTime() on a scratch file in "fd" and reads it back; 0 when the
+// folder takes no file.
+std::int64_t readBack(int fd) {
+    const std::string name = std::string(tempPrefix) + std::to_string(getpid()) + ".times.tmp";
+    const int file =
+        openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) {
+        return 0;
+    }
+    const std::int64_t set = probeTime();
+    const timespec times[2] = {{0, UTIME_OMIT}, {set / second, set % second}};
+    const bool timed = futimens(file, times) == 0;
+    close(file);
+    struct stat st {};
+    // Read by name after closing, as a later run sees it, not from the handle.
+    const bool read = timed && fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    (void)unlinkat(fd, name.c_str(), 0);
+    return read ? nanoseconds(st.st_mtim) : 0;
+}
+
+} // namespace
+
+std::int64_t probeTime() {
+    // Odd seconds (a 2 s step moves them), and a fraction of 12.345678 ms that
+    // each coarser step shortens.
+    return std::int64_t(1700000001) * second + 12345678;
+}
+
+std::int64_t stepExplaining(std::int64_t set, std::int64_t read) {
+    const std::int64_t diff = set > read ? set - read : read - set;
+    for (const std::int64_t step : steps) {
+        if (diff < step) {
+            return step;
+        }
+    }
+    return exactTimes;
+}
+
+std::int64_t timeResolutionOf(int fd, bool mayWrite) {
+    if (mayWrite) {
+        if (const std::int64_t read = readBack(fd); read != 0) {
+            return stepExplaining(probeTime(), read);
+        }
+    }
+    return resolutionByType(fd);
+}
+
+} // namespace rc

@@ -1,0 +1,30 @@
+// How finely a destination file system keeps modification times. A copy gets
+// the source's time, but exFAT keeps 10 ms, FAT 2 s, NTFS and SMB 100 ns and
+// sshfs whole seconds; compared to the nanosecond, every unchanged file there
+// would look changed and be copied again on every run.
+#pragma once
+
+#include <cstdint>
+
+namespace rc {
+
+// Nanoseconds.
+inline constexpr std::int64_t exactTimes = 1;
+
+// The coarsest step, from the steps file systems use, that explains reading
+// back "read" after setting "set": the smallest step with |set - read| below
+// it. "set" has odd seconds and a fraction that no coarser step keeps, so a
+// file system that truncates or rounds to any of them is told apart. A time
+// that no step explains (the file system ignores the time) is taken as exact.
+std::int64_t stepExplaining(std::int64_t set, std::int64_t read);
+
+// The time set by the probe below (nanoseconds since the epoch).
+std::int64_t probeTime();
+
+// The resolution of the file system of the open folder "fd": read back from a
+// time set on a scratch file there when "mayWrite" (the file is removed
+// again), otherwise, or when that fails, by the type of the file system;
+// exactTimes where neither tells.
+std::int64_t timeResolutionOf(int fd, bool mayWrite);
+
+} // namespace rc
