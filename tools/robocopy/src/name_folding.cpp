@@ -136,9 +136,11 @@ bool folderFolds(int fd, const Listing& listing, const std::function<bool()>& fa
             if (other == entry.name || listed) {
                 continue;
             }
+            // Not listed yet found: the same entry (FUSE mounts may give it
+            // another inode number under each name).
             struct stat st {};
             if (fstatat(fd, other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                return st.st_ino == entry.id.ino;
+                return true;
             }
             if (errno == ENOENT) {
                 return false;

@@ -60,7 +60,9 @@ std::int64_t readBack(int fd) {
         return 0;
     }
     const std::int64_t set = probeTime();
-    const timespec times[2] = {{0, UTIME_OMIT}, {set / second, set % second}};
+    // Both times set: some FUSE file systems misread UTIME_OMIT.
+    const timespec time{set / second, set % second};
+    const timespec times[2] = {time, time};
     const bool timed = futimens(file, times) == 0;
     close(file);
     struct stat st {};
