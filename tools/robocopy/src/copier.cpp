@@ -105,14 +105,16 @@ CopyOutcome copyFile(const CopyRequest& request) {
     if (error == 0 && chmodLater && fchmod(out, mode) != 0) {
         error = errno;
     }
-    if (error == 0 && request.flags.times) {
-        const timespec times[2] = {st.st_atim, st.st_mtim};
-        if (futimens(out, times) != 0) {
-            error = errno;
-        }
-    }
     if (close(out) != 0 && error == 0) {
         error = errno;
+    }
+    // Times are set once the file is closed: network mounts that write on
+    // close (smbnetfs) would otherwise stamp it with the time of closing.
+    if (error == 0 && request.flags.times) {
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        if (utimensat(request.destDir, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+            error = errno;
+        }
     }
     if (error == 0 &&
         renameat(request.destDir, temp.c_str(), request.destDir, request.name.c_str()) != 0) {
