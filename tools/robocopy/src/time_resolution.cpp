@@ -81,6 +81,15 @@ std::int64_t probeTime() {
 }
 
 std::int64_t stepExplaining(std::int64_t set, std::int64_t read) {
+    // First the step whose cut or rounding gives exactly what was read: a
+    // two-second medium that rounds reads back the next even second, closer
+    // to the time set than a whole second.
+    for (const std::int64_t step : steps) {
+        const std::int64_t cut = set - set % step;
+        if (read == cut || read == (set % step * 2 >= step ? cut + step : cut)) {
+            return step;
+        }
+    }
     const std::int64_t diff = set > read ? set - read : read - set;
     for (const std::int64_t step : steps) {
         if (diff < step) {

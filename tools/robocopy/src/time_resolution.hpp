@@ -11,11 +11,11 @@ namespace rc {
 // Nanoseconds.
 inline constexpr std::int64_t exactTimes = 1;
 
-// The coarsest step, from the steps file systems use, that explains reading
-// back "read" after setting "set": the smallest step with |set - read| below
-// it. "set" has odd seconds and a fraction that no coarser step keeps, so a
-// file system that truncates or rounds to any of them is told apart. A time
-// that no step explains (the file system ignores the time) is taken as exact.
+// The step, from those file systems use, that explains reading back "read"
+// after setting "set": the finest whose cut or rounding of "set" is "read",
+// else the finest with |set - read| below it. "set" has odd seconds and a
+// fraction that no coarser step keeps, so that each step is told apart. A time
+// that no step explains (the file system ignores it) is taken as exact.
 std::int64_t stepExplaining(std::int64_t set, std::int64_t read);
 
 // The time set by the probe below (nanoseconds since the epoch).
