@@ -3,7 +3,7 @@
 #   DIR/exfat   exFAT   (exfat-fuse on a loop device, made by mkfs.exfat)
 #   DIR/ntfs    NTFS    (ntfs-3g on a loop device, made by mkntfs)
 #   DIR/sshfs   sshfs   against sshd on 127.0.0.1, a throwaway key
-#   DIR/smb     Samba   (smbd on 127.0.0.1, an unprivileged port) through smbnetfs
+#   DIR/smb     Samba   (smbd on 127.0.0.1:445) through smbnetfs
 # Usage: setup.sh DIR [MEDIUM...] (all four when none is named). Writes DIR/media, one line per medium: "name path" when
 # mounted, "name - reason" when not. Every wait is bounded; teardown.sh DIR
 # undoes it all. Needs root and /dev/fuse; what cannot be set up is skipped.
@@ -114,19 +114,21 @@ else
 fi
 
 # Samba: smbd on 127.0.0.1 with one guest share, read through smbnetfs with a
-# client configuration of its own. The client library dials port 445; another
-# port is used only when 445 is taken, and may not be reached.
+# client configuration of its own. The client library dials port 445 whatever
+# its configuration says, so the server listens there, on 127.0.0.1 only.
 if ! want smb; then
     :
-elif have smbd && have smbnetfs; then
+elif ! have smbd || ! have smbnetfs; then
+    skip smb "needs samba and smbnetfs"
+elif (exec 3<>/dev/tcp/127.0.0.1/445) 2>/dev/null; then
+    skip smb "port 445 of 127.0.0.1 is taken by another server"
+else
     b="$dir/samba"
     mkdir -p "$b"/{private,lock,state,cache,pid,ncalrpc,home/.smb} "$dir/smb" "$dir/smb-data"
-    port=445
-    (exec 3<>/dev/tcp/127.0.0.1/445) 2>/dev/null && port=$(freePort)
     cat >"$b/smb.conf" <<CONF
 [global]
     server role = standalone server
-    smb ports = $port
+    smb ports = 445
     interfaces = lo
     bind interfaces only = yes
     disable netbios = yes
@@ -149,7 +151,6 @@ elif have smbd && have smbnetfs; then
 CONF
     cat >"$b/home/.smb/smb.conf" <<CONF
 [global]
-    smb ports = $port
     client min protocol = SMB2
 CONF
     cat >"$b/home/.smb/smbnetfs.conf" <<CONF
@@ -162,7 +163,7 @@ CONF
     if timeout 20 smbd -D -s "$b/smb.conf"; then
         up=0
         for _ in $(seq 50); do
-            (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && { up=1; break; }
+            (exec 3<>/dev/tcp/127.0.0.1/445) 2>/dev/null && { up=1; break; }
             sleep 0.2
         done
         if [ $up = 1 ] && HOME="$b/home" timeout 20 smbnetfs -o "config=$b/home/.smb/smbnetfs.conf" \
@@ -175,7 +176,5 @@ CONF
     else
         skip smb "smbd did not start"
     fi
-else
-    skip smb "needs samba and smbnetfs"
 fi
 exit 0
