@@ -667,15 +667,9 @@ void Job::fixLetterCase(Node& node, const Listing& source, Listing& dest, const 
 
 void Job::reportShadowed(const Node& node, const Listing& source, const Pairing& pairing,
                          const Entry& entry) {
-    // The name copied is the first of the group, which precedes this one.
-    const std::string key = foldedName(entry.name);
-    std::string winner;
-    for (std::size_t i = 0; i < source.entries.size(); ++i) {
-        if (!pairing.shadowed[i] && foldedName(source.entries[i].name) == key) {
-            winner = source.entries[i].name;
-            break;
-        }
-    }
+    const auto index = static_cast<std::size_t>(&entry - source.entries.data());
+    const std::string& winner =
+        source.entries[static_cast<std::size_t>(pairing.takenBy[index])].name;
     const std::string path = joinPath(node.src, entry.name);
     print(errorLines(EEXIST, entry.isDir ? "Copying Directory" : "Copying File",
                      entry.isDir ? displayDir(path) : path,

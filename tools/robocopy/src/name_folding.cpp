@@ -178,6 +178,7 @@ Pairing pairEntries(const std::vector<Entry>& source, const std::vector<Entry>& 
     Pairing pairing;
     pairing.destOf.assign(source.size(), -1);
     pairing.shadowed.assign(source.size(), false);
+    pairing.takenBy.assign(source.size(), -1);
     pairing.destPaired.assign(dest.size(), false);
 
     // Names grouped by folded name; a group of more than one name is a
@@ -221,6 +222,7 @@ Pairing pairEntries(const std::vector<Entry>& source, const std::vector<Entry>& 
             const std::size_t first = group.sources[0];
             for (std::size_t k = 1; k < group.sources.size(); ++k) {
                 pairing.shadowed[group.sources[k]] = true;
+                pairing.takenBy[group.sources[k]] = static_cast<int>(first);
             }
             if (!group.dests.empty()) {
                 // A folding folder holds at most one of the names; prefer the

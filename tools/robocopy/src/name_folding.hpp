@@ -32,6 +32,7 @@ bool fileSystemFolds(int fd, bool mayWrite);
 struct Pairing {
     std::vector<int> destOf;      // per source entry: index of its destination entry, or -1
     std::vector<bool> shadowed;   // per source entry: an earlier name takes its destination name
+    std::vector<int> takenBy;     // per shadowed source entry: index of that earlier name
     std::vector<bool> destPaired; // per destination entry: some source entry is its counterpart
     bool folds = false;           // the folder was found to fold names
 };

@@ -59,6 +59,7 @@ TEST(NameFolding, PairsByFoldedNameOnlyWhereTheFolderFolds) {
         if (folds) {
             EXPECT_EQ(p.destOf, (std::vector<int>{1, -1, 2, -1, 3}));
             EXPECT_EQ(p.shadowed, (std::vector<bool>{false, true, false, true, false}));
+            EXPECT_EQ(p.takenBy, (std::vector<int>{-1, 0, -1, 0, -1}));
             EXPECT_EQ(p.destPaired, (std::vector<bool>{false, true, true, true}));
         } else {
             EXPECT_EQ(p.destOf, (std::vector<int>{-1, -1, -1, 1, 3}));
