@@ -27,6 +27,14 @@ mounted() {
     done
     return 1
 }
+# Waits up to 10 s for a server to accept on port "$1" of 127.0.0.1.
+listening() {
+    for _ in $(seq 50); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+        sleep 0.2
+    done
+    return 1
+}
 # A free TCP port on 127.0.0.1.
 freePort() {
     local port
@@ -101,10 +109,13 @@ KbdInteractiveAuthentication no
 UsePAM no
 Subsystem sftp internal-sftp
 CONF
-    if timeout 20 "$(command -v sshd || echo /usr/sbin/sshd)" -f "$s/sshd_config" -E "$s/log" &&
+    attach() {
         timeout 20 sshfs -p "$port" -o "IdentityFile=$s/client,StrictHostKeyChecking=no" \
             -o "UserKnownHostsFile=/dev/null,BatchMode=yes,ConnectTimeout=10,LogLevel=ERROR" \
-            "root@127.0.0.1:$dir/sshfs-data" "$dir/sshfs" && mounted "$dir/sshfs"; then
+            "root@127.0.0.1:$dir/sshfs-data" "$dir/sshfs" 2>>"$s/log" && mounted "$dir/sshfs"
+    }
+    if timeout 20 "$(command -v sshd || echo /usr/sbin/sshd)" -f "$s/sshd_config" -E "$s/log" &&
+        listening "$port" && { attach || { sleep 1 && attach; }; }; then
         ok sshfs "$dir/sshfs"
     else
         skip sshfs "sshd or sshfs failed (see $s/log)"
@@ -161,12 +172,7 @@ show_hidden_hosts true
 CONF
     chmod 600 "$b/home/.smb/smbnetfs.conf"
     if timeout 20 smbd -D -s "$b/smb.conf"; then
-        up=0
-        for _ in $(seq 50); do
-            (exec 3<>/dev/tcp/127.0.0.1/445) 2>/dev/null && { up=1; break; }
-            sleep 0.2
-        done
-        if [ $up = 1 ] && HOME="$b/home" timeout 20 smbnetfs -o "config=$b/home/.smb/smbnetfs.conf" \
+        if listening 445 && HOME="$b/home" timeout 20 smbnetfs -o "config=$b/home/.smb/smbnetfs.conf" \
             "$dir/smb" && mounted "$dir/smb" &&
             timeout 20 bash -c "until ls '$dir/smb/127.0.0.1/backup' >/dev/null 2>&1; do sleep 0.2; done"; then
             ok smb "$dir/smb/127.0.0.1/backup"
