@@ -1,6 +1,7 @@
 #include "name_folding.hpp"
 
 #include "copier.hpp"
+#include "fs_magic.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,12 +76,6 @@ std::string swappedCase(const std::string& name) {
     }
     return out;
 }
-
-constexpr long msdosMagic = 0x4d44;
-constexpr long exfatMagic = 0x2011BAB0;
-constexpr long cifsMagic = 0xFF534D42;
-constexpr long smb2Magic = 0xFE534D42;
-constexpr long smbMagic = 0x517B;
 
 } // namespace
 
@@ -169,8 +164,8 @@ bool fileSystemFolds(int fd, bool mayWrite) {
         return false;
     }
     const long type = static_cast<long>(fs.f_type);
-    return type == msdosMagic || type == exfatMagic || type == cifsMagic || type == smb2Magic ||
-           type == smbMagic;
+    return type == fsmagic::msdos || type == fsmagic::exfat || type == fsmagic::cifs ||
+           type == fsmagic::smb2 || type == fsmagic::smb;
 }
 
 Pairing pairEntries(const std::vector<Entry>& source, const std::vector<Entry>& dest,

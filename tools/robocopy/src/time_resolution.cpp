@@ -1,6 +1,7 @@
 #include "time_resolution.hpp"
 
 #include "copier.hpp"
+#include "fs_magic.hpp"
 #include "handle.hpp"
 
 #include <cerrno>
@@ -19,31 +20,22 @@ constexpr std::int64_t second = 1000000000;
 // The steps file systems keep times in, finest first.
 constexpr std::int64_t steps[] = {exactTimes, 100, 1000, 1000000, 10000000, second, 2 * second};
 
-// Magic numbers of statfs for the file systems whose step is known by type.
-constexpr long msdosMagic = 0x4d44;
-constexpr long exfatMagic = 0x2011BAB0;
-constexpr long ntfsMagic = 0x5346544e;
-constexpr long ntfs3Magic = 0x7366746e;
-constexpr long cifsMagic = 0xFF534D42;
-constexpr long smb2Magic = 0xFE534D42;
-constexpr long smbMagic = 0x517B;
-
 std::int64_t resolutionByType(int fd) {
     struct statfs fs {};
     if (fstatfs(fd, &fs) != 0) {
         return exactTimes;
     }
     switch (static_cast<long>(fs.f_type)) {
-    case msdosMagic:
+    case fsmagic::msdos:
         return 2 * second;
-    case exfatMagic:
+    case fsmagic::exfat:
         return 10000000;
-    case ntfsMagic:
-    case ntfs3Magic:
-    case cifsMagic:
-    case smb2Magic:
+    case fsmagic::ntfs:
+    case fsmagic::ntfs3:
+    case fsmagic::cifs:
+    case fsmagic::smb2:
         return 100;
-    case smbMagic:
+    case fsmagic::smb:
         return second;
     default:
         return exactTimes;
