@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""Draws the program's icon and writes it as datensicherung.ico beside this script.
+"""Draws the program's icon and writes it as datensicherung.ico beside this script, and
+as one PNG per size for the Linux desktop (app/linux/icons/datensicherung-<size>.png).
 
 A yellow folder with a blue arrow pointing into it: the copy going into the backup
 folder. Every size is drawn on its own (4 x 4 samples per pixel), so the small ones stay
 sharp. Sizes 16 to 128 are stored as 32-bit bitmaps, 256 as PNG, as Windows expects.
 
-    python3 app/windows/draw_icon.py [output.ico] [preview.png]
+    python3 app/windows/draw_icon.py [output.ico] [png-folder]
 
-Only the standard library is used. The .ico in the repository was made with this script;
-run it again after changing the drawing.
+Only the standard library is used. The .ico and the PNGs in the repository were made with
+this script; run it again after changing the drawing.
 """
 import os
 import struct
@@ -105,13 +106,14 @@ def bitmap(size, rows):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "datensicherung.ico")
+    png_folder = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "linux", "icons")
+    os.makedirs(png_folder, exist_ok=True)
     images = []
     for size in SIZES:
         rows = draw(size)
         images.append((size, png(size, rows) if size == 256 else bitmap(size, rows)))
-        if size == 256 and len(sys.argv) > 2:
-            with open(sys.argv[2], "wb") as f:
-                f.write(png(size, rows))
+        with open(os.path.join(png_folder, "datensicherung-%d.png" % size), "wb") as f:
+            f.write(png(size, rows))
     data = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     entries, bodies = b"", b""

@@ -24,7 +24,7 @@ TEST_P(Description, IsPrintedAndNothingElseHappens) {
     const e2e::RunResult result = runIn("", "j\n\n", {}, GetParam().arguments);
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out.rfind("datensicherung (Laufzeit ", 0), 0u) << result.out;
+    EXPECT_EQ(result.out.rfind("datensicherung " DS_VERSION "\nLaufzeit ", 0), 0u) << result.out;
     EXPECT_NE(result.out.find("Auftragsdatei: datensicherung.txt im aktuellen Ordner"),
               std::string::npos)
         << result.out;
@@ -37,9 +37,20 @@ TEST_P(Description, IsPrintedAndNothingElseHappens) {
 
 INSTANTIATE_TEST_SUITE_P(Requests, Description,
                          testing::Values(Arguments{"help", {"--help"}},
-                                         Arguments{"version", {"--version"}},
+                                         Arguments{"helpBeforeVersion", {"--version", "--help"}},
                                          Arguments{"helpAfterAnotherArgument", {"-x", "--help"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// "--version" prints the program's own version and nothing else.
+TEST_F(ProgramArguments, VersionIsTheProgramsOwn) {
+    installRecordingCopyProgram(0);
+    writeFile("datensicherung.txt", "quelle\r\nziel\r\n*.*\r\n/E\r\n");
+    const e2e::RunResult result = runIn("", "j\n\n", {}, {"--version"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "datensicherung " DS_VERSION "\n");
+    EXPECT_FALSE(fs::exists(path("ziel")));
+    EXPECT_TRUE(recordedCopyCalls().empty());
+}
 
 // Any other argument is not read: the backup runs as always.
 TEST_F(ProgramArguments, OtherArgumentsAreNotRead) {

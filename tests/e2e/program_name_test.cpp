@@ -16,6 +16,11 @@ struct StartName {
     std::string jobFile; // the job file the run must read
 };
 
+// Test output names the case, not a dump of the struct's bytes.
+void PrintTo(const StartName& start, std::ostream* os) {
+    *os << start.name;
+}
+
 class ProgramName : public e2e::BinaryTest, public ::testing::WithParamInterface<StartName> {};
 
 // The link lives in bin/, the current folder is work/, the program file and the

@@ -7,9 +7,11 @@
 #
 #   tests/wine/screenshots.sh BUILD_DIR OUT_DIR
 #
-# Needs ImageMagick besides Wine, Xvfb and xdotool. Without WINEPREFIX and DISPLAY
-# the script starts itself inside tests/wine/wine-session.sh, on a display large enough for
-# 200 %. Every wait is bounded.
+# Needs ImageMagick besides Wine, Xvfb and xdotool, Wine's own fonts (fonts-wine: the
+# title bars' buttons are drawn with its Marlett) and the de_DE.UTF-8 locale, so that
+# the pictures show what a German office sees. Without WINEPREFIX and DISPLAY the script
+# starts itself inside tests/wine/wine-session.sh, in German, on a display large enough
+# for 200 %. Every wait is bounded.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,8 +20,17 @@ if [ $# -ne 2 ]; then
     exit 2
 fi
 if [ -z "${WINEPREFIX:-}" ] || [ -z "${DISPLAY:-}" ]; then
-    exec env DS_WINE_SCREEN=2048x1536x24 "$here/wine-session.sh" "$0" "$@"
+    exec env DS_WINE_SCREEN=2048x1536x24 DS_WINE_LANG=de_DE.UTF-8 "$here/wine-session.sh" "$0" "$@"
 fi
+if [ -z "$(find /usr/share/wine/fonts -iname marlett.ttf 2>/dev/null)" ]; then
+    echo "screenshots: Wine's Marlett font is not installed (package fonts-wine)" >&2
+    exit 2
+fi
+# Wine draws the title bars' buttons with Marlett and its texts in Tahoma, but does not
+# take them from its data folder on its own: put them into the prefix's font folder.
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# The key of the confirmation's Yes button: "Ja" in German.
+case ${LANG:-} in de_*) yes_key=j ;; *) yes_key=y ;; esac
 for tool in import; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "screenshots: $tool is not installed" >&2
@@ -76,7 +87,7 @@ for scaling in 100 200; do
         # The whole Wine desktop: the application window with the confirmation in front.
         picture "$scaling-application-window" "$(window_titled 'Wine desktop')"
         picture "$scaling-confirmation" "$(window_titled '^Datensicherung von')"
-        xdotool key y
+        xdotool key "$yes_key"
         if wait_for 60 untitled_box; then
             picture "$scaling-done-message" "$(untitled_window)"
             xdotool key Return

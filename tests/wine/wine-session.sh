@@ -6,8 +6,9 @@
 #   tests/wine/wine-session.sh COMMAND [ARGUMENTS...]
 #
 # The command sees WINEPREFIX, DISPLAY, WINEDEBUG=-all, WINEDLLOVERRIDES (no Mono, no
-# Gecko: nothing asks to download them) and the C.UTF-8 locale. DS_WINE_SCREEN sets the
-# virtual display's size (default 1024x768x24).
+# Gecko: nothing asks to download them) and the C.UTF-8 locale, or the one DS_WINE_LANG
+# names (de_DE.UTF-8: Wine's own texts, the buttons of message boxes, in German).
+# DS_WINE_SCREEN sets the virtual display's size (default 1024x768x24).
 set -euo pipefail
 
 if [ $# -eq 0 ]; then
@@ -40,9 +41,14 @@ export WINEPREFIX="$session/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
-# Wine's own texts in English (the end-to-end run presses "y" for Yes) and file names in
-# UTF-8 on the Linux side.
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Wine's own texts in English (the end-to-end run presses "y" for Yes) unless asked
+# otherwise, and file names in UTF-8 on the Linux side.
+wine_lang=${DS_WINE_LANG:-C.UTF-8}
+if ! LC_ALL=$wine_lang locale charmap 2>/dev/null | grep -qx UTF-8; then
+    echo "wine-session: the locale $wine_lang is not available (generate it: localedef -i ${wine_lang%%.*} -f UTF-8 $wine_lang)" >&2
+    exit 2
+fi
+export LANG=$wine_lang LC_ALL=$wine_lang
 
 # A display number nobody uses.
 display=""
