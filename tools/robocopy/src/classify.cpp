@@ -1,5 +1,7 @@
 #include "classify.hpp"
 
+#include "time_resolution.hpp"
+
 namespace rc {
 
 namespace {
@@ -11,7 +13,7 @@ bool timesEqual(std::int64_t a, std::int64_t b, const TimeRules& rules) {
         return diff < rules.destStep || (rules.twoSeconds && diff <= 2 * second);
     };
     const std::int64_t diff = a > b ? a - b : b - a;
-    if (within(diff)) {
+    if (within(diff) || (rules.destStep == unknownStep && cutStep(a, b) != 0)) {
         return true;
     }
     if (rules.wholeHour) {

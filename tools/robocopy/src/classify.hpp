@@ -15,7 +15,9 @@ struct TimeRules {
     bool wholeHour = false;   // /DST
     bool compareMode = false; // permission bits count for "Tweaked"
     // The step in nanoseconds in which the destination keeps times: times
-    // closer than that are equal, as the copy of one is the other.
+    // closer than that are equal, as the copy of one is the other. 0: not
+    // known; a destination time that is the source's cut or rounded to any
+    // step media use is equal.
     std::int64_t destStep = 1;
 };
 

@@ -23,7 +23,7 @@ constexpr std::int64_t steps[] = {exactTimes, 100, 1000, 1000000, 10000000, seco
 std::int64_t resolutionByType(int fd) {
     struct statfs fs {};
     if (fstatfs(fd, &fs) != 0) {
-        return exactTimes;
+        return unknownStep;
     }
     switch (static_cast<long>(fs.f_type)) {
     case fsmagic::msdos:
@@ -38,7 +38,7 @@ std::int64_t resolutionByType(int fd) {
     case fsmagic::smb:
         return second;
     default:
-        return exactTimes;
+        return unknownStep;
     }
 }
 
@@ -72,15 +72,22 @@ std::int64_t probeTime() {
     return std::int64_t(1700000001) * second + 12345678;
 }
 
-std::int64_t stepExplaining(std::int64_t set, std::int64_t read) {
-    // First the step whose cut or rounding gives exactly what was read: a
-    // two-second medium that rounds reads back the next even second, closer
-    // to the time set than a whole second.
+std::int64_t cutStep(std::int64_t set, std::int64_t read) {
     for (const std::int64_t step : steps) {
         const std::int64_t cut = set - set % step;
         if (read == cut || read == (set % step * 2 >= step ? cut + step : cut)) {
             return step;
         }
+    }
+    return 0;
+}
+
+std::int64_t stepExplaining(std::int64_t set, std::int64_t read) {
+    // First the step whose cut or rounding gives exactly what was read: a
+    // two-second medium that rounds reads back the next even second, closer
+    // to the time set than a whole second.
+    if (const std::int64_t step = cutStep(set, read)) {
+        return step;
     }
     const std::int64_t diff = set > read ? set - read : read - set;
     for (const std::int64_t step : steps) {

@@ -10,6 +10,13 @@ namespace rc {
 
 // Nanoseconds.
 inline constexpr std::int64_t exactTimes = 1;
+// The step is not known: a destination time that is the source's time cut or
+// rounded to one of the steps media use counts as that time.
+inline constexpr std::int64_t unknownStep = 0;
+
+// The finest of the steps media use whose cut or rounding of "set" gives
+// "read", or 0 when none does.
+std::int64_t cutStep(std::int64_t set, std::int64_t read);
 
 // The step, from those file systems use, that explains reading back "read"
 // after setting "set": the finest whose cut or rounding of "set" is "read",
@@ -24,7 +31,7 @@ std::int64_t probeTime();
 // The resolution of the file system of the open folder "fd": read back from a
 // time set on a scratch file there when "mayWrite" (the file is removed
 // again), otherwise, or when that fails, by the type of the file system;
-// exactTimes where neither tells.
+// unknownStep where neither tells.
 std::int64_t timeResolutionOf(int fd, bool mayWrite);
 
 } // namespace rc

@@ -140,6 +140,10 @@ TEST_P(Media, FirstCopyArrivesWholeAndAnUnchangedRerunCopiesNothing) {
     const RunResult again = run();
     EXPECT_EQ(again.code, 0) << again.output;
     EXPECT_TRUE(fileLines(again.output).empty()) << again.output;
+    // A dry run, which may write nothing to find out the medium's step, agrees.
+    const RunResult listed = run({"/E", "/L"});
+    EXPECT_EQ(listed.code, 0) << listed.output;
+    EXPECT_TRUE(fileLines(listed.output).empty()) << listed.output;
 
     // A file really changed is still seen, and /FFT keeps its meaning.
     writeFile(src("Übersicht Straße.xlsx"), pattern(3000, 5));

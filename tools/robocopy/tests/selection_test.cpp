@@ -103,6 +103,7 @@ TEST(Classify, ComparesTimeThenSize) {
     const TimeRules wholeSeconds{false, false, false, 1000000000};
     const TimeRules twoSecondSteps{false, false, false, 2000000000};
     const TimeRules ntfsSteps{false, false, false, 100};
+    const TimeRules unknownSteps{false, false, false, 0};
     const struct {
         FileFacts source, dest;
         TimeRules rules;
@@ -137,6 +138,18 @@ TEST(Classify, ComparesTimeThenSize) {
          "100 ns on NTFS"},
         {facts(10, 1000), facts(10, 1000, 0644, 100), ntfsSteps, FileClass::Older,
          "100 ns older on NTFS"},
+        // A medium whose step is not known: the source's time cut or rounded
+        // to any step is the copy's time, anything else is not.
+        {facts(10, 1000, 0644, 987654321), facts(10, 1000), unknownSteps, FileClass::Same,
+         "cut to a second, step not known"},
+        {facts(10, 1000, 0644, 987654321), facts(10, 1001), unknownSteps, FileClass::Same,
+         "rounded to a second, step not known"},
+        {facts(10, 1000, 0644, 987654321), facts(10, 1000, 0644, 987654300), unknownSteps,
+         FileClass::Same, "cut to 100 ns, step not known"},
+        {facts(10, 1000, 0644, 987654321), facts(10, 1000, 0644, 500000000), unknownSteps,
+         FileClass::Newer, "half a second, step not known"},
+        {facts(10, 1000, 0644, 5), facts(10, 1001), unknownSteps, FileClass::Older,
+         "a second later, step not known"},
         {facts(10, 4600, 0644, 500000000), facts(10, 1000),
          TimeRules{false, true, false, 1000000000}, FileClass::Same,
          "an hour and a fraction with /DST on a whole-second medium"},
