@@ -600,8 +600,9 @@ void Job::visit(Node& node) {
 
 bool Job::foldsNames(Node& node, const Listing* listing) {
     if (node.folds < 0) {
-        if (node.dest && listing != nullptr && !node.created) {
-            node.folds = folderFolds(node.dest->fd(), *listing,
+        if (node.dest && !node.created) {
+            static const Listing unlisted;
+            node.folds = folderFolds(node.dest->fd(), listing ? *listing : unlisted,
                                      [&] { return fileSystemFoldsAt(node.dest->fd()); });
         } else if (node.parent != nullptr) {
             // A folder made in this run takes after the folder it was made in.
@@ -639,8 +640,8 @@ void Job::fixLetterCase(Node& node, const Listing& source, Listing& dest, const 
         }
         Entry& entry = dest.entries[static_cast<std::size_t>(index)];
         const std::string& wanted = source.entries[i].name;
-        if (entry.name == wanted) {
-            continue;
+        if (entry.name == wanted || namedOut(node, source.entries[i])) {
+            continue; // an excluded name is left as it is
         }
         // A rename to the same entry under another case is a no-op for some
         // file systems, so the name goes by way of a scratch name.
@@ -663,6 +664,13 @@ void Job::fixLetterCase(Node& node, const Listing& source, Listing& dest, const 
         entry.name = wanted;
         node.touched = true;
     }
+}
+
+bool Job::namedOut(const Node& node, const Entry& entry) const {
+    const std::string path = joinPath(node.src, entry.name);
+    return entry.isDir
+               ? selector_.dirNamedOut(entry.name, path, joinPath(node.dst, entry.name))
+               : !selector_.included(entry.name) || selector_.fileNamedOut(entry.name, path);
 }
 
 void Job::reportShadowed(const Node& node, const Listing& source, const Pairing& pairing,

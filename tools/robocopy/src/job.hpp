@@ -71,6 +71,7 @@ class Job {
     bool foldsNames(Node& node, const Listing* listing);
     bool fileSystemFoldsAt(int fd);
     void fixLetterCase(Node& node, const Listing& source, Listing& dest, const Pairing& pairing);
+    bool namedOut(const Node& node, const Entry& entry) const;
     void reportShadowed(const Node& node, const Listing& source, const Pairing& pairing,
                         const Entry& entry);
     void learnTimeStep(Node& node);

@@ -190,22 +190,29 @@ TEST_P(Media, NamesDifferingOnlyInCaseAreNeverMerged) {
 }
 
 // A file and a folder renamed in case only: the backup follows without losing
-// either, and the next run finds nothing to do.
+// either, and the next run finds nothing to do. A file left out by /XF keeps
+// its old name.
 TEST_P(Media, MirrorAfterACaseOnlyRename) {
     writeFile(src("bericht.txt"), "content");
     writeFile(src("Ordner/a.txt"), "inside");
+    writeFile(src("notiz.txt"), "excluded later");
     setMtime(src("bericht.txt"), 1700000001, 5);
     ASSERT_LT(run({"/MIR"}).code, 8);
 
     ASSERT_EQ(rename(src("bericht.txt").c_str(), src("Bericht.txt").c_str()), 0);
     ASSERT_EQ(rename(src("Ordner").c_str(), src("ORDNER").c_str()), 0);
-    const RunResult mirrored = run({"/MIR"});
-    EXPECT_LT(mirrored.code, 8) << mirrored.output;
-    EXPECT_EQ(snapshot(dst_), snapshot(src_.path())) << mirrored.output;
-
-    const RunResult again = run({"/MIR"});
-    EXPECT_EQ(again.code, 0) << again.output;
-    EXPECT_EQ(snapshot(dst_), snapshot(src_.path()));
+    ASSERT_EQ(rename(src("notiz.txt").c_str(), src("Notiz.txt").c_str()), 0);
+    std::map<std::string, std::string> expected = snapshot(src_.path());
+    expected.erase("Notiz.txt");
+    expected["notiz.txt"] = "f:excluded later";
+    for (int round = 0; round < 2; ++round) {
+        const RunResult mirrored = run({"/MIR", "/XF", "Notiz.txt"});
+        EXPECT_LT(mirrored.code, 8) << mirrored.output;
+        if (round == 1) {
+            EXPECT_EQ(mirrored.code, 0) << mirrored.output;
+        }
+        EXPECT_EQ(snapshot(dst_), expected) << mirrored.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OfficeMedia, Media, ::testing::Values("exfat", "ntfs", "sshfs", "smb"),
