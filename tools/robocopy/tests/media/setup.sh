@@ -27,6 +27,15 @@ mounted() {
     done
     return 1
 }
+# Waits up to 10 s for the file "$1" (a server's process number) to be written,
+# so that teardown.sh finds the server to stop.
+written() {
+    for _ in $(seq 50); do
+        [ -s "$1" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
 # Waits up to 10 s for a server to accept on port "$1" of 127.0.0.1.
 listening() {
     for _ in $(seq 50); do
@@ -94,6 +103,7 @@ elif have sshd && have sshfs && have ssh-keygen; then
     s="$dir/ssh"
     mkdir -p "$s" "$dir/sshfs" "$dir/sshfs-data" /run/sshd
     port=$(freePort)
+    rm -f "$s/host" "$s/host.pub" "$s/client" "$s/client.pub"
     ssh-keygen -q -t ed25519 -N '' -f "$s/host" && ssh-keygen -q -t ed25519 -N '' -f "$s/client"
     cp "$s/client.pub" "$s/authorized_keys"
     cat >"$s/sshd_config" <<CONF
@@ -115,7 +125,7 @@ CONF
             "root@127.0.0.1:$dir/sshfs-data" "$dir/sshfs" 2>>"$s/log" && mounted "$dir/sshfs"
     }
     if timeout 20 "$(command -v sshd || echo /usr/sbin/sshd)" -f "$s/sshd_config" -E "$s/log" &&
-        listening "$port" && { attach || { sleep 1 && attach; }; }; then
+        written "$s/sshd.pid" && listening "$port" && { attach || { sleep 1 && attach; }; }; then
         ok sshfs "$dir/sshfs"
     else
         skip sshfs "sshd or sshfs failed (see $s/log)"
@@ -172,7 +182,7 @@ show_hidden_hosts true
 CONF
     chmod 600 "$b/home/.smb/smbnetfs.conf"
     if timeout 20 smbd -D -s "$b/smb.conf"; then
-        if listening 445 && HOME="$b/home" timeout 20 smbnetfs -o "config=$b/home/.smb/smbnetfs.conf" \
+        if written "$b/pid/smbd.pid" && listening 445 && HOME="$b/home" timeout 20 smbnetfs -o "config=$b/home/.smb/smbnetfs.conf" \
             "$dir/smb" && mounted "$dir/smb" &&
             timeout 20 bash -c "until ls '$dir/smb/127.0.0.1/backup' >/dev/null 2>&1; do sleep 0.2; done"; then
             ok smb "$dir/smb/127.0.0.1/backup"
