@@ -6,6 +6,7 @@
 #include "report.hpp"
 #include "roots.hpp"
 #include "selection.hpp"
+#include "utf16.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -46,6 +47,9 @@ const char* const helpText =
     "               /MIR :: MIRror a folder tree (equivalent to /E plus /PURGE).\n"
     "                /SL :: copy symbolic links as links instead of their targets.\n"
     "           /MT[:n] :: copy with n threads (default 8, 1..128).\n"
+    "               /MOV :: MOVe files (delete from source once copied and on disk).\n"
+    "              /MOVE :: MOVE files and folders (a folder goes once it is empty).\n"
+    "           /NODCOPY :: copy NO folder info (no /DCOPY:).\n"
     "\n"
     " File selection options :\n"
     "   /XF file [file]... :: eXclude Files matching given names/paths/wildcards.\n"
@@ -68,9 +72,9 @@ const char* const helpText =
     "   /LOG:file /LOG+:file /UNILOG:file /UNILOG+:file /TEE\n"
     "\n"
     " Accepted and ignored : /Z /B /ZB /J /256 /EFSRAW /A /M /IA: /XA: /A+: /A-:\n"
-    "   /MON: /MOT: /RH: /PF /IPG: /CREATE /FAT /REG /TBD /SECFIX /TIMFIX /UNICODE ...\n"
-    " Refused : /MOV and /MOVE (this program never deletes from a source),\n"
-    "   /JOB, /SAVE and /QUIT (job files are not supported).\n"
+    "   /MON: /MOT: /RH: /PF /IPG: /CREATE /FAT /REG /TBD /SECFIX /TIMFIX /UNICODE\n"
+    "   /SJ /SPARSE:Y|N ...\n"
+    " Refused : /JOB, /SAVE and /QUIT (job files are not supported).\n"
     "\n";
 
 // The real path of "path", or "path" itself when it cannot be resolved.
@@ -141,7 +145,9 @@ bool destInsideSource(const Roots& roots, const Selector& selector, const std::s
 // The log is opened so that it can neither stall the run (a FIFO or device in
 // its place) nor write through a link to some other file; it is emptied only
 // once it is known to be a plain file. Sets errno when it gives no file.
-std::FILE* openLog(const std::string& path, bool append) {
+// A UTF-16 log ("wide") starts with its byte-order mark, once: an appended
+// log that already has content keeps the one it has.
+std::FILE* openLog(const std::string& path, bool append, bool wide) {
     const int fd = open(
         path.c_str(),
         O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
@@ -155,6 +161,10 @@ std::FILE* openLog(const std::string& path, bool append) {
     }
     if (error == 0 && !append && ftruncate(fd, 0) != 0) {
         error = errno;
+    }
+    if (error == 0 && wide && (!append || st.st_size == 0) &&
+        write(fd, utf16Bom.data(), utf16Bom.size()) != static_cast<ssize_t>(utf16Bom.size())) {
+        error = errno != 0 ? errno : EIO;
     }
     std::FILE* file = error == 0 ? fdopen(fd, append ? "a" : "w") : nullptr;
     if (file == nullptr) {
@@ -185,11 +195,13 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
     std::FILE* log = nullptr;
     if (!options.logFile.empty()) {
         const std::string logPath = absolutePath(options.logFile);
-        log = openLog(logPath, options.logAppend);
+        log = openLog(logPath, options.logAppend, options.unicodeLog);
         if (log == nullptr) {
             std::fputs(errorLines(errno, "Opening Log File", logPath).c_str(), console);
             return ExitFatal;
         }
+        // Named on the console only, before the header, as the log itself starts with it.
+        std::fputs(("\n Log File : " + logPath + "\n").c_str(), console);
     }
     // The run never deletes its own log, wherever it lies.
     std::optional<Identity> logFile;
@@ -197,7 +209,7 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
     if (log != nullptr && fstat(fileno(log), &logState) == 0) {
         logFile = Identity{logState.st_dev, logState.st_ino};
     }
-    Output output(console, log, options.tee);
+    Output output(console, log, options.tee, options.unicodeLog);
     const auto finish = [&](int code) {
         output.flush();
         if (log != nullptr) {
@@ -257,7 +269,8 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
         return finish(ExitFatal);
     }
     if (!options.noSummary) {
-        output.write(summaryText(job.summary(), options.rawBytes, std::time(nullptr)));
+        output.write(
+            summaryText(job.summary(), options.rawBytes, options.listOnly, std::time(nullptr)));
     }
     return finish(bits);
 }

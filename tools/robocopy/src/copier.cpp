@@ -1,5 +1,7 @@
 #include "copier.hpp"
 
+#include "moved_source.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -19,6 +21,11 @@ std::string tempName() {
 }
 
 CopyOutcome copyLink(const CopyRequest& request, const std::string& temp) {
+    struct stat read {};
+    if (request.moveSource &&
+        fstatat(request.sourceDir, request.sourceName.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0) {
+        return {errno, 0};
+    }
     std::vector<char> target(4096);
     for (;;) {
         const ssize_t n =
@@ -52,7 +59,12 @@ CopyOutcome copyLink(const CopyRequest& request, const std::string& temp) {
         unlinkat(request.destDir, temp.c_str(), 0);
         return {error, 0};
     }
-    return {0, text.size()};
+    CopyOutcome outcome{0, text.size()};
+    if (request.moveSource) {
+        outcome.moveError = removeMovedLink(request.sourceDir, request.sourceName, read,
+                                            request.destDir, request.name);
+    }
+    return outcome;
 }
 
 } // namespace
@@ -95,14 +107,17 @@ CopyOutcome copyFile(const CopyRequest& request) {
     }
 
     std::uint64_t copied = 0;
-    int error = copyContents(in, out, st, request.source, copied);
-    close(in);
+    int error = copyContents(in, out, st, request.source, copied, request.progress);
     if (error == 0 && (request.flags.owner || request.flags.security)) {
         if (fchown(out, st.st_uid, st.st_gid) != 0 && errno != EPERM) {
             error = errno;
         }
     }
     if (error == 0 && chmodLater && fchmod(out, mode) != 0) {
+        error = errno;
+    }
+    // A copy whose source goes away must be on the disk first.
+    if (error == 0 && request.moveSource && fsync(out) != 0) {
         error = errno;
     }
     if (close(out) != 0 && error == 0) {
@@ -116,15 +131,28 @@ CopyOutcome copyFile(const CopyRequest& request) {
             error = errno;
         }
     }
+    struct stat written {};
+    if (error == 0 && request.moveSource &&
+        fstatat(request.destDir, temp.c_str(), &written, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+    }
     if (error == 0 &&
         renameat(request.destDir, temp.c_str(), request.destDir, request.name.c_str()) != 0) {
         error = errno;
     }
     if (error != 0) {
+        close(in);
         unlinkat(request.destDir, temp.c_str(), 0);
         return {error, copied};
     }
-    return {0, copied};
+    CopyOutcome outcome{0, copied};
+    if (request.moveSource) {
+        outcome.moveError =
+            removeMovedFile(request.sourceDir, request.sourceName, in, st, request.destDir,
+                            request.name, written, request.flags.times);
+    }
+    close(in);
+    return outcome;
 }
 
 } // namespace rc

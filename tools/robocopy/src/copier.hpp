@@ -23,11 +23,14 @@ struct CopyRequest {
     bool asLink = false;       // copy a symbolic link as a link
     mode_t newFileMode = 0644; // mode of the copy when permission bits are not carried over
     mode_t creationMask = 022; // the umask of the process
+    bool moveSource = false;   // /MOV: remove the source once the copy is safe on the disk
+    const CopyProgress* progress = nullptr; // told the bytes copied as the copy goes
 };
 
 struct CopyOutcome {
     int error = 0;           // errno of the failing step, 0 on success
     std::uint64_t bytes = 0; // bytes written
+    int moveError = 0;       // the copy is done, but its source could not be removed
 };
 
 CopyOutcome copyFile(const CopyRequest& request);

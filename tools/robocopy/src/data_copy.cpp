@@ -19,7 +19,8 @@ namespace {
 std::atomic<FaultHook> faultHook{nullptr};
 std::atomic<CopyMethod> firstMethod{CopyMethod::clone};
 
-constexpr std::uint64_t rangeChunk = std::uint64_t(1) << 30;
+// Small enough that a big file's progress moves often, big enough to cost nothing.
+constexpr std::uint64_t rangeChunk = std::uint64_t(64) << 20;
 constexpr std::size_t bufferSize = 256 * 1024;
 
 int injected(const std::string& source, std::uint64_t copied) {
@@ -76,9 +77,9 @@ Refusals rangeRefusals;
 class SpanCopy {
   public:
     SpanCopy(int in, int out, CopyMethod method, const std::string& source, std::uint64_t& copied,
-             std::optional<std::pair<dev_t, dev_t>> devices)
-        : in_(in), out_(out), method_(method), source_(source), copied_(copied), devices_(devices) {
-    }
+             const CopyProgress* progress, std::optional<std::pair<dev_t, dev_t>> devices)
+        : in_(in), out_(out), method_(method), source_(source), copied_(copied),
+          progress_(progress), devices_(devices) {}
 
     // Copies the bytes [offset, end); the source ending before "end" means it
     // shrank while it was copied.
@@ -172,6 +173,9 @@ class SpanCopy {
     int advance(std::uint64_t& offset, std::uint64_t bytes) {
         offset += bytes;
         copied_ += bytes;
+        if (progress_ != nullptr) {
+            (*progress_)(copied_);
+        }
         return injected(source_, copied_);
     }
 
@@ -181,6 +185,7 @@ class SpanCopy {
     bool rangeWorked_ = false;
     const std::string& source_;
     std::uint64_t& copied_;
+    const CopyProgress* progress_;
     std::optional<std::pair<dev_t, dev_t>> devices_; // for remembering a refusal
 };
 
@@ -239,7 +244,7 @@ void forgetRefusals() {
 }
 
 int copyContents(int in, int out, const struct stat& before, const std::string& source,
-                 std::uint64_t& copied) {
+                 std::uint64_t& copied, const CopyProgress* progress) {
     CopyMethod method = firstMethod.load();
     std::optional<std::pair<dev_t, dev_t>> devices;
     struct stat target {};
@@ -269,7 +274,7 @@ int copyContents(int in, int out, const struct stat& before, const std::string& 
         method = CopyMethod::readWrite;
     }
     if (!cloned && before.st_size > 0) {
-        SpanCopy spans(in, out, method, source, copied, devices);
+        SpanCopy spans(in, out, method, source, copied, progress, devices);
         error = copySpans(spans, in, out, before);
     }
     if (error != 0) {

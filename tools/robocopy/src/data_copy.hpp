@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -33,9 +34,11 @@ inline constexpr int sourceChangedError = EBUSY;
 // up with the same size and with holes where "in" has them. "before" is the
 // fstat of "in" taken before anything was read; if size, modification time or
 // change time differ after the copy, the result is sourceChangedError.
-// "copied" counts the bytes of data copied. Returns 0 or an errno value.
+// "copied" counts the bytes of data copied; "progress", when given, is told
+// that count after each chunk. Returns 0 or an errno value.
+using CopyProgress = std::function<void(std::uint64_t copied)>;
 int copyContents(int in, int out, const struct stat& before, const std::string& source,
-                 std::uint64_t& copied);
+                 std::uint64_t& copied, const CopyProgress* progress = nullptr);
 
 // A hook that tests install to act between two chunks of a copy: it is called
 // after each chunk and returns an errno value to fail with, or 0.

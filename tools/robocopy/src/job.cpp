@@ -1,7 +1,9 @@
 #include "job.hpp"
 
+#include "moved_source.hpp"
 #include "name_folding.hpp"
 #include "paths.hpp"
+#include "progress.hpp"
 #include "time_resolution.hpp"
 #include "tree_removal.hpp"
 #include "walk_hook.hpp"
@@ -72,7 +74,8 @@ Job::Job(const Options& options, Output& output, std::string source, std::string
 Job::~Job() = default;
 
 std::string Job::shownName(const std::string& dir, const std::string& name) const {
-    return options_.fullPaths ? joinPath(dir, name) : name;
+    // Without folder lines a bare name would not tell where the file is.
+    return options_.fullPaths || options_.noDirList ? joinPath(dir, name) : name;
 }
 
 void Job::countFile(std::uint64_t Tally::*column, std::uint64_t size) {
@@ -246,7 +249,7 @@ void Job::handleExtras(Node& node, const Listing& dest, const std::vector<bool>&
         countFile(&Tally::extras, entry.facts.size);
         if (!options_.noFileList) {
             print(fileLine(options_, "*EXTRA File", entry.facts.size,
-                           options_.fullPaths ? destPath : entry.name,
+                           shownName(node.dst, entry.name),
                            static_cast<std::time_t>(entry.facts.mtimeNs / 1000000000)));
         }
         if (purge && selected) {
@@ -255,8 +258,12 @@ void Job::handleExtras(Node& node, const Listing& dest, const std::vector<bool>&
     }
 }
 
-void Job::copyWithRetries(const CopyRequest& request, std::uint64_t size) {
+void Job::copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress* progress) {
     const auto start = Clock::now();
+    const CopyProgress toProgress = [progress](std::uint64_t copied) { progress->update(copied); };
+    if (progress != nullptr) {
+        request.progress = &toProgress;
+    }
     for (unsigned attempt = 0;; ++attempt) {
         const CopyOutcome outcome = copyFile(request);
         if (outcome.error == 0) {
@@ -266,16 +273,22 @@ void Job::copyWithRetries(const CopyRequest& request, std::uint64_t size) {
                 summary_.bytes.copied += size;
                 summary_.copySeconds += secondsSince(start);
             }
-            if (!options_.noProgress && !options_.noFileList && options_.threads == 0) {
-                print("100%\n");
+            if (progress != nullptr) {
+                progress->done();
+            }
+            if (outcome.moveError != 0) {
+                reportMoveFailure(outcome.moveError, request.source);
             }
             return;
+        }
+        if (progress != nullptr) {
+            progress->end(); // the error lines start on a line of their own
         }
         std::string text = errorLines(outcome.error, "Copying File", request.source);
         const bool vanished = outcome.error == ENOENT;
         if (attempt >= options_.retries || vanished) {
             if (!vanished) {
-                text += "ERROR: RETRY LIMIT EXCEEDED.\n";
+                text += "\nERROR: RETRY LIMIT EXCEEDED.\n\n";
             }
             print(text);
             countFile(&Tally::failed, size);
@@ -291,9 +304,18 @@ void Job::copyWithRetries(const CopyRequest& request, std::uint64_t size) {
 
 void Job::startCopy(Node& node, const Entry& source, FileClass cls) {
     const std::uint64_t size = source.facts.size;
-    if (!options_.noFileList) {
-        print(fileLine(options_, classTag(cls, true), size, shownName(node.src, source.name),
-                       source.mtime.tv_sec));
+    const std::string line = options_.noFileList
+                                 ? std::string()
+                                 : fileLine(options_, classTag(cls, true), size,
+                                            shownName(node.src, source.name), source.mtime.tv_sec);
+    // The percentage counts up on the file's line while one copy runs at a time.
+    const bool showProgress =
+        !line.empty() && !options_.noProgress && !options_.listOnly && !pool_ && ensureDir(node);
+    std::optional<FileProgress> progress;
+    if (showProgress) {
+        progress.emplace(output_, line, size);
+    } else {
+        print(line);
     }
     if (!ensureDir(node)) {
         countFile(&Tally::failed, size);
@@ -315,16 +337,17 @@ void Job::startCopy(Node& node, const Entry& source, FileClass cls) {
     request.asLink = source.isLink && options_.copyLinks;
     request.newFileMode = 0666 & ~umask_;
     request.creationMask = umask_;
+    request.moveSource = options_.moveFiles;
     node.touched = true;
     if (pool_) {
         // The task holds both folders open until the copy has ended.
         pool_->submit([this, request, size, from = node.source, to = node.dest] {
-            copyWithRetries(request, size);
+            copyWithRetries(request, size, nullptr);
             (void)from;
             (void)to;
         });
     } else {
-        copyWithRetries(request, size);
+        copyWithRetries(request, size, progress ? &*progress : nullptr);
     }
 }
 
@@ -714,7 +737,34 @@ void Job::leave(Node& node) {
     }
     // Copies still running keep the folders; the last one out sets the bits.
     node.dest.reset();
+    if (options_.moveDirs && !options_.listOnly) {
+        removeMovedFolder(node);
+    }
     node.source.reset();
+}
+
+void Job::removeMovedFolder(Node& node) {
+    if (node.parent == nullptr || node.followSource || !node.source || !node.parent->source) {
+        return; // the source root stays, and a folder reached through a link is not ours
+    }
+    if (pool_) {
+        pool_->drain(); // the copies out of it have ended
+    }
+    const int error = removeEmptySourceFolder(node.parent->source->get(), node.name, node.id);
+    if (error != 0) {
+        print(errorLines(error, "Deleting Source Directory", displayDir(node.src)));
+        ++deleteFailures_;
+    }
+}
+
+void Job::reportMoveFailure(int error, const std::string& path) {
+    const char* why =
+        error == sourceChangedError ? "The source changed after it was copied; it is kept."
+        : error == ELOOP            ? "The source is a symbolic link, followed for the copy; the "
+                                      "link and its target are kept."
+                                    : "";
+    print(errorLines(error, "Deleting Source File", path, why));
+    ++deleteFailures_;
 }
 
 bool Job::createRoot(Node& root) {

@@ -16,6 +16,7 @@
 #include "selection.hpp"
 #include "task_pool.hpp"
 
+#include <atomic>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace rc {
+
+class FileProgress;
 
 // Exit code bits.
 enum ExitBits : int {
@@ -77,7 +80,9 @@ class Job {
     void learnTimeStep(Node& node);
     void handleFile(Node& node, const Entry& source, const Entry* dest);
     void startCopy(Node& node, const Entry& source, FileClass cls);
-    void copyWithRetries(const CopyRequest& request, std::uint64_t size);
+    void copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress* progress);
+    void reportMoveFailure(int error, const std::string& path);
+    void removeMovedFolder(Node& node);
     bool removeDestEntry(Node& node, const std::string& name, bool isDir, const char* what);
     void print(const std::string& text) { output_.write(text); }
     void countFile(std::uint64_t Tally::*column, std::uint64_t size);
@@ -96,7 +101,7 @@ class Job {
     std::optional<Identity> destId_;
     bool mismatchSeen_ = false;
     bool sourceUnreadable_ = false;
-    std::uint64_t deleteFailures_ = 0;
+    std::atomic<std::uint64_t> deleteFailures_{0}; // also counted by the copy threads
     std::unique_ptr<ListingQueue> lister_;
     std::unique_ptr<TaskPool> pool_;
     std::mutex tallyMutex_;

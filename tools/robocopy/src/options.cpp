@@ -73,16 +73,280 @@ std::optional<CopyFlags> copyFlags(std::string_view text, std::string_view allow
     return flags;
 }
 
-// Options accepted for compatibility that change nothing on this system.
-constexpr std::string_view ignoredPlain[] = {
-    "Z",      "B",       "ZB",  "J",         "256",      "REG",     "TBD", "SECFIX",
-    "TIMFIX", "A",       "M",   "PF",        "EFSRAW",   "CREATE",  "FAT", "NOSD",
-    "NODD",   "UNICODE", "ETA", "NOOFFLOAD", "COMPRESS", "NOCLONE", "IM",  "LFSM"};
-constexpr std::string_view ignoredWithValue[] = {
-    "IA", "XA", "A+", "A-", "MON", "MOT", "RH", "IPG", "IORATE", "IOMAXSIZE", "LFSM", "THRESHOLD"};
-
 enum class ListMode { Includes, ExcludeFiles, ExcludeDirs };
 
+// An option word's value: "present" tells "/R" from "/R:".
+struct Value {
+    bool present = false;
+    std::string text;
+};
+
+// How an option word is read. Every kind but Value and Sets takes no value.
+enum class Kind {
+    Flag,         // sets a bool member
+    Number,       // /X:n into an optional number member
+    Age,          // /X:n, n days (< 1900) or a date YYYYMMDD
+    List,         // the following words belong to a list
+    Sets,         // a function reads the value (if any) and sets what it implies
+    Ignored,      // accepted, changes nothing here, shown in the header
+    IgnoredValue, // the same with a value
+    Refused,      // known but not supported: an invalid parameter
+};
+
+using Setter = bool (*)(Options&, const Value&);
+
+struct OptionWord {
+    std::string_view name; // upper case, without "/" and ":"
+    Kind kind;
+    bool Options::*flag = nullptr;
+    std::optional<std::uint64_t> Options::*number = nullptr;
+    Setter set = nullptr;
+    ListMode list = ListMode::Includes;
+};
+
+constexpr OptionWord flag(std::string_view name, bool Options::*member) {
+    return {name, Kind::Flag, member};
+}
+constexpr OptionWord number(std::string_view name, std::optional<std::uint64_t> Options::*member) {
+    return {name, Kind::Number, nullptr, member};
+}
+constexpr OptionWord age(std::string_view name, std::optional<std::uint64_t> Options::*member) {
+    return {name, Kind::Age, nullptr, member};
+}
+constexpr OptionWord sets(std::string_view name, Setter set) {
+    return {name, Kind::Sets, nullptr, nullptr, set};
+}
+constexpr OptionWord list(std::string_view name, ListMode mode) {
+    return {name, Kind::List, nullptr, nullptr, nullptr, mode};
+}
+constexpr OptionWord ignored(std::string_view name) {
+    return {name, Kind::Ignored};
+}
+constexpr OptionWord ignoredValue(std::string_view name) {
+    return {name, Kind::IgnoredValue};
+}
+constexpr OptionWord refused(std::string_view name) {
+    return {name, Kind::Refused};
+}
+
+// A number from 1 to "most" into "target"; "fallback" when no value is given
+// (0: a value is required).
+bool bounded(const Value& v, std::uint64_t most, unsigned& target, unsigned fallback = 0) {
+    if (!v.present && fallback != 0) {
+        target = fallback;
+        return true;
+    }
+    const auto n = v.present ? number(v.text) : std::nullopt;
+    if (!n || *n < 1 || *n > most) {
+        return false;
+    }
+    target = static_cast<unsigned>(*n);
+    return true;
+}
+
+bool setCopy(CopyFlags& target, const Value& v, std::string_view allowed) {
+    const auto flags = v.present ? copyFlags(v.text, allowed) : std::nullopt;
+    if (flags) {
+        target = *flags;
+    }
+    return flags.has_value();
+}
+
+bool setCount(unsigned& target, const Value& v) {
+    const auto n = v.present ? number(v.text) : std::nullopt;
+    if (!n || *n > 1000000000) {
+        return false;
+    }
+    target = static_cast<unsigned>(*n);
+    return true;
+}
+
+bool setLog(Options& o, const Value& v, bool append, bool wide) {
+    o.logFile = toSlashes(v.text);
+    o.logAppend = append;
+    o.unicodeLog = wide;
+    return v.present && !v.text.empty();
+}
+
+// Every option word the program knows; adding or auditing one is one line.
+const OptionWord optionWords[] = {
+    // Which folders and files take part.
+    flag("S", &Options::subdirs),
+    sets("E",
+         [](Options& o, const Value& v) { return !v.present && (o.subdirs = o.emptyDirs = true); }),
+    sets("LEV", [](Options& o, const Value& v) { return bounded(v, 1000000, o.levels); }),
+    list("XF", ListMode::ExcludeFiles),
+    list("XD", ListMode::ExcludeDirs),
+    list("IF", ListMode::Includes),
+    flag("XO", &Options::excludeOlder),
+    flag("XN", &Options::excludeNewer),
+    flag("XC", &Options::excludeChanged),
+    flag("XX", &Options::excludeExtra),
+    flag("XL", &Options::excludeLonely),
+    flag("IS", &Options::includeSame),
+    flag("IT", &Options::includeTweaked),
+    age("MAXAGE", &Options::maxAge),
+    age("MINAGE", &Options::minAge),
+    age("MAXLAD", &Options::maxLastAccess),
+    age("MINLAD", &Options::minLastAccess),
+    number("MAX", &Options::maxSize),
+    number("MIN", &Options::minSize),
+    flag("FFT", &Options::fatTimes),
+    flag("DST", &Options::daylightSaving),
+    sets("XJ",
+         [](Options& o, const Value& v) {
+             return !v.present && (o.skipLinkedDirs = o.skipLinkedFiles = true);
+         }),
+    flag("XJD", &Options::skipLinkedDirs),
+    flag("XJF", &Options::skipLinkedFiles),
+    // What is done with them.
+    flag("PURGE", &Options::purge),
+    sets("MIR",
+         [](Options& o, const Value& v) {
+             return !v.present && (o.mirror = o.purge = o.subdirs = o.emptyDirs = true);
+         }),
+    flag("MOV", &Options::moveFiles),
+    sets("MOVE", [](Options& o,
+                    const Value& v) { return !v.present && (o.moveFiles = o.moveDirs = true); }),
+    flag("L", &Options::listOnly),
+    flag("SL", &Options::copyLinks),
+    sets("MT", [](Options& o, const Value& v) { return bounded(v, 128, o.threads, 8); }),
+    sets("R", [](Options& o, const Value& v) { return setCount(o.retries, v); }),
+    sets("W", [](Options& o, const Value& v) { return setCount(o.waitSeconds, v); }),
+    sets("COPY", [](Options& o, const Value& v) { return setCopy(o.copy, v, "DATSOUX"); }),
+    sets("DCOPY", [](Options& o, const Value& v) { return setCopy(o.dirCopy, v, "DATEX"); }),
+    sets("NODCOPY",
+         [](Options& o, const Value& v) {
+             return !v.present && (o.dirCopy = CopyFlags{false, false, false, false, false}, true);
+         }),
+    sets("SEC",
+         [](Options& o, const Value& v) {
+             return !v.present && (o.copy = CopyFlags{true, true, true, true, false}, true);
+         }),
+    sets("COPYALL",
+         [](Options& o, const Value& v) {
+             return !v.present && (o.copy = CopyFlags{true, true, true, true, true}, true);
+         }),
+    sets("NOCOPY",
+         [](Options& o, const Value& v) {
+             return !v.present && (o.copy = CopyFlags{false, false, false, false, false}, true);
+         }),
+    // Holes are always kept and files always written whole; both values say so.
+    sets("SPARSE",
+         [](Options& o, const Value& v) {
+             const std::string value = upper(v.text);
+             return v.present && (value == "Y" || value == "N") &&
+                    (o.ignored.push_back("/SPARSE:" + value), true);
+         }),
+    // What is shown, and where.
+    flag("NP", &Options::noProgress),
+    flag("NFL", &Options::noFileList),
+    flag("NDL", &Options::noDirList),
+    flag("NJH", &Options::noHeader),
+    flag("NJS", &Options::noSummary),
+    flag("NS", &Options::noSize),
+    flag("NC", &Options::noClass),
+    flag("V", &Options::verbose),
+    flag("X", &Options::reportAllExtras),
+    flag("TS", &Options::timestamps),
+    flag("FP", &Options::fullPaths),
+    flag("BYTES", &Options::rawBytes),
+    flag("TEE", &Options::tee),
+    sets("LOG", [](Options& o, const Value& v) { return setLog(o, v, false, false); }),
+    sets("LOG+", [](Options& o, const Value& v) { return setLog(o, v, true, false); }),
+    sets("UNILOG", [](Options& o, const Value& v) { return setLog(o, v, false, true); }),
+    sets("UNILOG+", [](Options& o, const Value& v) { return setLog(o, v, true, true); }),
+    flag("?", &Options::help),
+    // Job files are not supported.
+    refused("JOB"),
+    refused("SAVE"),
+    refused("QUIT"),
+    // Accepted for compatibility; nothing to do on this system.
+    ignored("Z"),
+    ignored("B"),
+    ignored("ZB"),
+    ignored("J"),
+    ignored("256"),
+    ignored("REG"),
+    ignored("TBD"),
+    ignored("SECFIX"),
+    ignored("TIMFIX"),
+    ignored("A"),
+    ignored("M"),
+    ignored("PF"),
+    ignored("EFSRAW"),
+    ignored("CREATE"),
+    ignored("FAT"),
+    ignored("NOSD"),
+    ignored("NODD"),
+    ignored("UNICODE"),
+    ignored("ETA"),
+    ignored("NOOFFLOAD"),
+    ignored("COMPRESS"),
+    ignored("NOCLONE"),
+    ignored("IM"),
+    ignored("LFSM"),
+    ignored("SJ"),
+    ignoredValue("IA"),
+    ignoredValue("XA"),
+    ignoredValue("A+"),
+    ignoredValue("A-"),
+    ignoredValue("MON"),
+    ignoredValue("MOT"),
+    ignoredValue("RH"),
+    ignoredValue("IPG"),
+    ignoredValue("IORATE"),
+    ignoredValue("IOMAXSIZE"),
+    ignoredValue("LFSM"),
+    ignoredValue("THRESHOLD"),
+};
+
+// The table entry for a word: an entry with the matching kind of value where
+// a name has both (/LFSM and /LFSM:n).
+const OptionWord* findOption(std::string_view name, bool hasValue) {
+    const OptionWord* found = nullptr;
+    for (const OptionWord& word : optionWords) {
+        if (word.name != name) {
+            continue;
+        }
+        const bool wantsValue = word.kind == Kind::IgnoredValue;
+        if (found == nullptr || wantsValue == hasValue) {
+            found = &word;
+        }
+    }
+    return found;
+}
+
+// Applies one option word; false when its value is missing, extra or malformed.
+bool apply(const OptionWord& word, Options& o, const Value& v, ListMode& mode) {
+    switch (word.kind) {
+    case Kind::Flag:
+        return !v.present && (o.*word.flag = true);
+    case Kind::Number:
+    case Kind::Age: {
+        const auto n = v.present ? number(v.text) : std::nullopt;
+        if (!n || (word.kind == Kind::Age && !validAge(*n))) {
+            return false;
+        }
+        o.*word.number = n;
+        return true;
+    }
+    case Kind::List:
+        mode = word.list;
+        return !v.present;
+    case Kind::Sets:
+        return word.set(o, v);
+    case Kind::Ignored:
+        o.ignored.push_back("/" + std::string(word.name));
+        return !v.present;
+    case Kind::IgnoredValue:
+        o.ignored.push_back("/" + std::string(word.name) + ":" + v.text);
+        return v.present && !v.text.empty();
+    case Kind::Refused:
+        return false;
+    }
+    return false;
+}
 } // namespace
 
 std::string CopyFlags::text() const {
@@ -119,9 +383,6 @@ std::string ParseError::message() const {
         return "ERROR : No Source Directory Specified.";
     case NoDestination:
         return "ERROR : No Destination Directory Specified.";
-    case Refused:
-        return "ERROR : Invalid Parameter #" + std::to_string(index) + " : \"" + word +
-               "\" (this program never deletes from a source)";
     case InvalidParameter:
         break;
     }
@@ -136,9 +397,8 @@ ParseResult parse(const std::vector<std::string>& words) {
 
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        const int index = static_cast<int>(i) + 1;
-        auto fail = [&](ParseError::Kind kind = ParseError::InvalidParameter) {
-            result.error = ParseError{kind, index, word};
+        const auto fail = [&] {
+            result.error = ParseError{ParseError::InvalidParameter, static_cast<int>(i) + 1, word};
             return result;
         };
 
@@ -174,169 +434,12 @@ ParseResult parse(const std::vector<std::string>& words) {
 
         const std::size_t colon = word.find(':');
         const std::string name = upper(std::string_view(word).substr(1, colon - 1));
-        const bool hasValue = colon != std::string::npos;
-        const std::string value = hasValue ? word.substr(colon + 1) : std::string();
-        const auto plain = [&](bool& flag) {
-            if (hasValue) {
-                return false;
-            }
-            flag = true;
-            return true;
-        };
-        const auto num = [&](std::optional<std::uint64_t>& target) {
-            const auto n = number(value);
-            if (!hasValue || !n) {
-                return false;
-            }
-            target = n;
-            return true;
-        };
-        const auto age = [&](std::optional<std::uint64_t>& target) {
-            return num(target) && validAge(*target);
-        };
-        bool ok = true;
+        Value value;
+        value.present = colon != std::string::npos;
+        value.text = value.present ? word.substr(colon + 1) : std::string();
         mode = ListMode::Includes;
-
-        if (name == "S") {
-            ok = plain(o.subdirs);
-        } else if (name == "E") {
-            ok = plain(o.emptyDirs);
-            o.subdirs = true;
-        } else if (name == "LEV") {
-            std::optional<std::uint64_t> n;
-            ok = num(n) && *n >= 1 && *n <= 1000000;
-            if (ok) {
-                o.levels = static_cast<unsigned>(*n);
-            }
-        } else if (name == "PURGE") {
-            ok = plain(o.purge);
-        } else if (name == "MIR") {
-            ok = plain(o.mirror);
-            o.purge = o.subdirs = o.emptyDirs = true;
-        } else if (name == "MOV" || name == "MOVE") {
-            return fail(ParseError::Refused);
-        } else if (name == "JOB" || name == "SAVE" || name == "QUIT") {
-            return fail(); // job files are not supported
-        } else if (name == "XO") {
-            ok = plain(o.excludeOlder);
-        } else if (name == "XN") {
-            ok = plain(o.excludeNewer);
-        } else if (name == "XC") {
-            ok = plain(o.excludeChanged);
-        } else if (name == "XX") {
-            ok = plain(o.excludeExtra);
-        } else if (name == "XL") {
-            ok = plain(o.excludeLonely);
-        } else if (name == "IS") {
-            ok = plain(o.includeSame);
-        } else if (name == "IT") {
-            ok = plain(o.includeTweaked);
-        } else if (name == "XF" || name == "XD" || name == "IF") {
-            ok = !hasValue;
-            mode = name == "XF"   ? ListMode::ExcludeFiles
-                   : name == "XD" ? ListMode::ExcludeDirs
-                                  : ListMode::Includes;
-        } else if (name == "MAXAGE") {
-            ok = age(o.maxAge);
-        } else if (name == "MINAGE") {
-            ok = age(o.minAge);
-        } else if (name == "MAXLAD") {
-            ok = age(o.maxLastAccess);
-        } else if (name == "MINLAD") {
-            ok = age(o.minLastAccess);
-        } else if (name == "MAX") {
-            ok = num(o.maxSize);
-        } else if (name == "MIN") {
-            ok = num(o.minSize);
-        } else if (name == "L") {
-            ok = plain(o.listOnly);
-        } else if (name == "FFT") {
-            ok = plain(o.fatTimes);
-        } else if (name == "DST") {
-            ok = plain(o.daylightSaving);
-        } else if (name == "XJ") {
-            ok = plain(o.skipLinkedDirs);
-            o.skipLinkedFiles = true;
-        } else if (name == "XJD") {
-            ok = plain(o.skipLinkedDirs);
-        } else if (name == "XJF") {
-            ok = plain(o.skipLinkedFiles);
-        } else if (name == "SL") {
-            ok = plain(o.copyLinks);
-        } else if (name == "MT") {
-            std::optional<std::uint64_t> n = 8;
-            ok = !hasValue || (num(n) && *n >= 1 && *n <= 128);
-            o.threads = static_cast<unsigned>(ok ? *n : 0);
-        } else if (name == "R" || name == "W") {
-            std::optional<std::uint64_t> n;
-            ok = num(n) && *n <= 1000000000;
-            if (ok) {
-                (name == "R" ? o.retries : o.waitSeconds) = static_cast<unsigned>(*n);
-            }
-        } else if (name == "COPY") {
-            const auto flags = copyFlags(value, "DATSOUX");
-            ok = hasValue && flags;
-            if (ok) {
-                o.copy = *flags;
-            }
-        } else if (name == "DCOPY") {
-            const auto flags = copyFlags(value, "DATEX");
-            ok = hasValue && flags;
-            if (ok) {
-                o.dirCopy = *flags;
-            }
-        } else if (name == "SEC") {
-            ok = !hasValue;
-            o.copy = CopyFlags{true, true, true, true, false};
-        } else if (name == "COPYALL") {
-            ok = !hasValue;
-            o.copy = CopyFlags{true, true, true, true, true};
-        } else if (name == "NOCOPY") {
-            ok = !hasValue;
-            o.copy = CopyFlags{false, false, false, false, false};
-        } else if (name == "NP") {
-            ok = plain(o.noProgress);
-        } else if (name == "NFL") {
-            ok = plain(o.noFileList);
-        } else if (name == "NDL") {
-            ok = plain(o.noDirList);
-        } else if (name == "NJH") {
-            ok = plain(o.noHeader);
-        } else if (name == "NJS") {
-            ok = plain(o.noSummary);
-        } else if (name == "NS") {
-            ok = plain(o.noSize);
-        } else if (name == "NC") {
-            ok = plain(o.noClass);
-        } else if (name == "V") {
-            ok = plain(o.verbose);
-        } else if (name == "X") {
-            ok = plain(o.reportAllExtras);
-        } else if (name == "TS") {
-            ok = plain(o.timestamps);
-        } else if (name == "FP") {
-            ok = plain(o.fullPaths);
-        } else if (name == "BYTES") {
-            ok = plain(o.rawBytes);
-        } else if (name == "TEE") {
-            ok = plain(o.tee);
-        } else if (name == "LOG" || name == "LOG+" || name == "UNILOG" || name == "UNILOG+") {
-            ok = hasValue && !value.empty();
-            o.logFile = toSlashes(value);
-            o.logAppend = name.back() == '+';
-        } else if (name == "?") {
-            ok = plain(o.help);
-        } else if (!hasValue && std::find(std::begin(ignoredPlain), std::end(ignoredPlain), name) !=
-                                    std::end(ignoredPlain)) {
-            o.ignored.push_back("/" + name);
-        } else if (hasValue && std::find(std::begin(ignoredWithValue), std::end(ignoredWithValue),
-                                         name) != std::end(ignoredWithValue)) {
-            ok = !value.empty();
-            o.ignored.push_back("/" + name + ":" + value);
-        } else {
-            ok = false;
-        }
-        if (!ok) {
+        const OptionWord* known = findOption(name, value.present);
+        if (known == nullptr || !apply(*known, o, value, mode)) {
             return fail();
         }
     }
@@ -379,8 +482,11 @@ std::string Options::echo() const {
     if (levels != 0) {
         add("/LEV:" + std::to_string(levels));
     }
-    add("/DCOPY:" + dirCopy.text());
+    add(dirCopy.text().empty() ? std::string("/NODCOPY") : "/DCOPY:" + dirCopy.text());
     add(copy.text().empty() ? std::string("/NOCOPY") : "/COPY:" + copy.text());
+    if (moveFiles) {
+        add(moveDirs ? "/MOVE" : "/MOV");
+    }
     const std::pair<bool, const char*> middle[] = {{copyLinks, "/SL"},
                                                    {purge, "/PURGE"},
                                                    {mirror, "/MIR"},

@@ -31,6 +31,8 @@ struct Options {
     unsigned levels = 0;    // /LEV:n, 0 = no limit
     bool purge = false;     // /PURGE or /MIR
     bool mirror = false;    // /MIR
+    bool moveFiles = false; // /MOV, /MOVE: remove each source file once its copy is safe
+    bool moveDirs = false;  // /MOVE: and each source folder left empty
     bool excludeOlder = false, excludeNewer = false, excludeChanged = false;
     bool excludeExtra = false, excludeLonely = false;
     bool includeSame = false, includeTweaked = false;
@@ -53,7 +55,8 @@ struct Options {
     bool verbose = false, reportAllExtras = false, timestamps = false, fullPaths = false;
     bool rawBytes = false;
     std::string logFile;
-    bool logAppend = false;
+    bool logAppend = false;  // /LOG+:, /UNILOG+:
+    bool unicodeLog = false; // /UNILOG:, /UNILOG+: UTF-16LE with a byte-order mark
     bool tee = false;
     bool help = false;
 
@@ -64,7 +67,7 @@ struct Options {
 };
 
 struct ParseError {
-    enum Kind { InvalidParameter, NoSource, NoDestination, Refused } kind = InvalidParameter;
+    enum Kind { InvalidParameter, NoSource, NoDestination } kind = InvalidParameter;
     int index = 0;    // 1-based position of the offending word
     std::string word; // the word as given
     std::string message() const;

@@ -1,5 +1,8 @@
 #include "report.hpp"
 
+#include "utf16.hpp"
+
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -71,7 +74,9 @@ void Output::write(std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), console_);
     }
     if (log_ != nullptr) {
-        std::fwrite(text.data(), 1, text.size(), log_);
+        const std::string wide = wideLog_ ? toUtf16Le(text) : std::string();
+        const std::string_view bytes = wideLog_ ? std::string_view(wide) : text;
+        std::fwrite(bytes.data(), 1, bytes.size(), log_);
     }
 }
 
@@ -86,7 +91,7 @@ void Output::flush() {
 }
 
 std::string formatSize(std::uint64_t bytes, bool raw) {
-    if (raw || bytes < 1024) {
+    if (raw || bytes < 1024 * 1024) {
         return std::to_string(bytes);
     }
     static const int decimals[] = {1, 1, 1, 1};
@@ -131,10 +136,12 @@ static std::string title() {
            "\n\n";
 }
 
+// A header field with several values: the later ones go on continuation
+// lines that start with a tab and repeat the colon.
 static std::string listBlock(std::string_view label, const std::vector<std::string>& items) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        out += i == 0 ? labelled(label, items[i]) : std::string(12, ' ') + items[i] + "\n";
+        out += i == 0 ? labelled(label, items[i]) : "\t    : " + items[i] + "\n";
     }
     return out;
 }
@@ -143,16 +150,17 @@ std::string headerText(const Options& options, const std::string& source, const 
                        std::time_t started) {
     std::string out = title();
     out += labelled("Started", formatLongDate(started));
-    if (!options.logFile.empty()) {
-        out += labelled("Log File", options.logFile);
-    }
     out += labelled("Source", source);
     out += labelled("Dest", dest);
     out += "\n";
-    out += listBlock("Files", options.includes);
-    out += listBlock("Exc Files", options.excludeFiles);
-    out += listBlock("Exc Dirs", options.excludeDirs);
-    out += "\n";
+    // Each list is followed by a blank line.
+    for (const auto& [label, items] :
+         {std::pair{"Files", &options.includes}, std::pair{"Exc Files", &options.excludeFiles},
+          std::pair{"Exc Dirs", &options.excludeDirs}}) {
+        if (!items->empty()) {
+            out += listBlock(label, *items) + "\n";
+        }
+    }
     out += labelled("Options", options.echo());
     out += "\n" + rule + "\n\n";
     return out;
@@ -193,20 +201,30 @@ std::string dirLine(std::string_view tag, long long count, std::string_view path
            std::string(path) + "\n";
 }
 
+static std::string classColumn(std::string_view tag) {
+    if (!tag.empty() && tag[0] == '*') {
+        return "  " + padRight(tag, 12); // an anomaly: "  *EXTRA File "
+    }
+    if (!tag.empty() && std::islower(static_cast<unsigned char>(tag[0]))) {
+        return padLeft(tag, 14); // skipped, shown with /V: "          same"
+    }
+    return "    " + padRight(tag, 10); // acted on: "    New File  "
+}
+
 std::string fileLine(const Options& options, std::string_view tag, std::uint64_t size,
                      std::string_view name, std::time_t stamp) {
     std::string out = "\t";
     if (!options.noClass) {
-        out += !tag.empty() && tag[0] == '*' ? padRight(tag, 14) : "    " + padRight(tag, 10);
+        out += classColumn(tag);
     }
     out += "\t\t";
     if (!options.noSize) {
         out += padLeft(formatSize(size, options.rawBytes), 8);
     }
-    out += "\t";
     if (options.timestamps) {
-        out += formatStamp(stamp) + " ";
+        out += (options.noSize ? "" : " ") + formatStamp(stamp);
     }
+    out += "\t";
     out += name;
     out += "\n";
     return out;
@@ -271,7 +289,7 @@ std::string errorLines(int errnum, std::string_view action, std::string_view pat
            std::string(path) + "\n" + (text.empty() ? errorText(errnum) : std::string(text)) + "\n";
 }
 
-std::string summaryText(const Summary& s, bool rawBytes, std::time_t ended) {
+std::string summaryText(const Summary& s, bool rawBytes, bool listOnly, std::time_t ended) {
     const auto row = [](std::string_view label, const std::string cells[6]) {
         std::string out = padLeft(label, 10);
         for (int i = 0; i < 6; ++i) {
@@ -303,16 +321,14 @@ std::string summaryText(const Summary& s, bool rawBytes, std::time_t ended) {
     out += row("Times :", times);
 
     const double seconds = s.copySeconds > 0.001 ? s.copySeconds : s.totalSeconds;
-    if (b.copied > 0 && seconds > 0.0) {
+    if (b.copied > 0 && seconds > 0.0 && !listOnly) {
         const double perSecond = static_cast<double>(b.copied) / seconds;
         char line[128];
-        std::snprintf(line, sizeof line, "\n   Speed :%20.0f Bytes/sec.\n", perSecond);
+        std::snprintf(line, sizeof line, "\n\n   Speed :%20.0f Bytes/sec.\n", perSecond);
         out += line;
         std::snprintf(line, sizeof line, "   Speed :%20.3f MegaBytes/min.\n",
                       perSecond * 60.0 / (1024.0 * 1024.0));
         out += line;
-    } else {
-        out += "\n";
     }
     out += "   Ended : " + formatLongDate(ended) + "\n";
     out += "\n";

@@ -16,8 +16,9 @@ namespace rc {
 // Writes text to the console and/or the log file; safe to call from several threads.
 class Output {
   public:
-    Output(std::FILE* console, std::FILE* log, bool tee)
-        : console_(log == nullptr || tee ? console : nullptr), log_(log) {}
+    // "wideLog": the log is written as UTF-16LE (/UNILOG), the console as it is.
+    Output(std::FILE* console, std::FILE* log, bool tee, bool wideLog = false)
+        : console_(log == nullptr || tee ? console : nullptr), log_(log), wideLog_(wideLog) {}
     void write(std::string_view text);
     void flush();
 
@@ -25,6 +26,7 @@ class Output {
     std::mutex mutex_;
     std::FILE* console_;
     std::FILE* log_;
+    bool wideLog_;
 };
 
 struct Tally {
@@ -36,8 +38,8 @@ struct Summary {
     double totalSeconds = 0, copySeconds = 0, failedSeconds = 0, extraSeconds = 0;
 };
 
-// Sizes in entry lines: plain bytes below 1 KiB (or always with /BYTES),
-// otherwise scaled to k, m, g or t with one decimal.
+// Sizes in entry lines: plain bytes below 1 MiB (or always with /BYTES),
+// otherwise scaled to m, g or t with one decimal.
 std::string formatSize(std::uint64_t bytes, bool raw);
 // Byte figures in the summary: plain below 1 KiB, "k" with one decimal,
 // "m" with two, "g" and "t" with three.
@@ -69,6 +71,7 @@ std::string errorText(int errnum);
 std::string errorLines(int errnum, std::string_view action, std::string_view path,
                        std::string_view text = {});
 
-std::string summaryText(const Summary& summary, bool rawBytes, std::time_t ended);
+// The closing summary; the speed lines only when something was copied for real.
+std::string summaryText(const Summary& summary, bool rawBytes, bool listOnly, std::time_t ended);
 
 } // namespace rc

@@ -323,8 +323,8 @@ TEST_F(Program, FatalErrorsExitSixteenAndTouchNothing) {
         {{src(), dst(), "/FOO"}, "ERROR : Invalid Parameter #3 : \"/FOO\""},
         {{src(), dst(), "/E", "/R:x"}, "ERROR : Invalid Parameter #4 : \"/R:x\""},
         {{src(), dst(), "sub/a.txt"}, "ERROR : Invalid Parameter #3 : \"sub/a.txt\""},
-        {{src(), dst(), "/MOV"}, "ERROR : Invalid Parameter #3 : \"/MOV\""},
-        {{src(), dst(), "/E", "/MOVE"}, "ERROR : Invalid Parameter #4 : \"/MOVE\""},
+        {{src(), dst(), "/MOV:x"}, "ERROR : Invalid Parameter #3 : \"/MOV:x\""},
+        {{src(), dst(), "/E", "/JOB:x"}, "ERROR : Invalid Parameter #4 : \"/JOB:x\""},
         {{src()}, "ERROR : No Destination Directory Specified."},
         {{at("missing"), dst()},
          "ERROR 2 (0x00000002) Accessing Source Directory " + at("missing") + "/"},
@@ -470,7 +470,7 @@ TEST_F(Program, LoggingOptions) {
     const std::string log = at("run.log");
     const auto quiet = copy({"/LOG:" + log});
     EXPECT_EQ(quiet.code, 1);
-    EXPECT_EQ(quiet.output, "");
+    EXPECT_EQ(quiet.output, "\n Log File : " + log + "\n");
     const std::string first = readFile(log);
     EXPECT_NE(first.find("   Source : "), std::string::npos);
     EXPECT_NE(first.find("   Files :"), std::string::npos);
@@ -531,8 +531,8 @@ TEST_F(Program, VerboseListingGivesTheReasonForSkippedFiles) {
     const std::size_t folder = result.output.find(folderLine);
     ASSERT_NE(folder, std::string::npos) << result.output;
     for (const char* line :
-         {"\t    named     \t\t       5\ta.txt\n", "\t    large     \t\t   2.9 k\tbig.txt\n",
-          "\t    older     \t\t       6\tb.doc\n"}) {
+         {"\t         named\t\t       5\ta.txt\n", "\t         large\t\t    3000\tbig.txt\n",
+          "\t         older\t\t       6\tb.doc\n"}) {
         const std::size_t at = result.output.find(line);
         EXPECT_NE(at, std::string::npos) << line << result.output;
         EXPECT_GT(at, folder) << line;
@@ -588,9 +588,9 @@ TEST_F(Program, FullPathsTimestampsAndRawBytes) {
     writeFile(src("k.bin"), std::string(4096, 'k'));
     const auto result = copy({"/FP", "/TS", "/BYTES", "/NJH", "/NJS", "/NP"});
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.output.find("\t    4096\t"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find(" " + src("k.bin") + "\n"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find(rc::formatStamp(baseTime + 100) + " " + src("a.txt")),
+    EXPECT_NE(result.output.find("\t    4096 "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("\t" + src("k.bin") + "\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(rc::formatStamp(baseTime + 100) + "\t" + src("a.txt")),
               std::string::npos)
         << result.output;
 }

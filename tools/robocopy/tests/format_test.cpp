@@ -16,8 +16,11 @@ TEST(Format, Sizes) {
     } cases[] = {
         {0, "0", "0"},
         {1023, "1023", "1023"},
-        {1024, "1.0 k", "1.0 k"},
-        {575488, "562.0 k", "562.0 k"},
+        {1024, "1024", "1.0 k"},
+        {511479, "511479", "499.5 k"},
+        {575488, "575488", "562.0 k"},
+        {1048575, "1048575", "1024.0 k"},
+        {1048576, "1.0 m", "1.00 m"},
         {2000000, "1.9 m", "1.91 m"},
         {30272000, "28.9 m", "28.87 m"},
         {225667000000ULL, "210.2 g", "210.169 g"},
@@ -57,8 +60,16 @@ TEST(Format, EntryLines) {
     EXPECT_EQ(dirLine("", 12, "/src/"), "\t                  12\t/src/\n");
     EXPECT_EQ(dirLine("*EXTRA Dir", -1, "/dst/old/"), "\t*EXTRA Dir        -1\t/dst/old/\n");
     EXPECT_EQ(fileLine(o, "New File", 10, "a.txt", 0), "\t    New File  \t\t      10\ta.txt\n");
-    EXPECT_EQ(fileLine(o, "*EXTRA File", 2048, "b", 0), "\t*EXTRA File   \t\t   2.0 k\tb\n");
-    o.noClass = o.noSize = true;
+    EXPECT_EQ(fileLine(o, "*EXTRA File", 2048, "b", 0), "\t  *EXTRA File \t\t    2048\tb\n");
+    EXPECT_EQ(fileLine(o, "too old", 3 << 20, "c", 0), "\t       too old\t\t   3.0 m\tc\n");
+    o.timestamps = true;
+    const std::string stamp = formatStamp(0);
+    EXPECT_EQ(fileLine(o, "Newer", 10, "a.txt", 0),
+              "\t    Newer     \t\t      10 " + stamp + "\ta.txt\n");
+    o.noSize = true;
+    EXPECT_EQ(fileLine(o, "Newer", 10, "a.txt", 0), "\t    Newer     \t\t" + stamp + "\ta.txt\n");
+    o.noClass = true;
+    o.timestamps = false;
     EXPECT_EQ(fileLine(o, "New File", 10, "a.txt", 0), "\t\t\t\ta.txt\n");
 }
 
@@ -69,7 +80,7 @@ TEST(Format, SummaryRowsAreSeventyCharacters) {
     s.bytes = {92705341, 6501171, 86204170, 0, 0, 12288};
     s.totalSeconds = 4;
     s.copySeconds = 2;
-    const std::string text = summaryText(s, false, 0);
+    const std::string text = summaryText(s, false, false, 0);
     EXPECT_NE(text.find("               Total    Copied   Skipped  Mismatch    FAILED    Extras\n"),
               std::string::npos);
     EXPECT_NE(text.find("    Dirs :        12         3         9         0         0         1\n"),
@@ -93,7 +104,7 @@ TEST(Format, HeaderLabelsLineUp) {
     const std::string text = headerText(o, "/src/", "/dst/", 0);
     EXPECT_NE(text.find("\n" + std::string(79, '-') + "\n"), std::string::npos);
     EXPECT_NE(text.find("\n   Source : /src/\n     Dest : /dst/\n"), std::string::npos);
-    EXPECT_NE(text.find("\n    Files : *.txt\n            *.md\n"), std::string::npos);
+    EXPECT_NE(text.find("\n    Files : *.txt\n\t    : *.md\n"), std::string::npos);
     EXPECT_NE(text.find("\n Exc Dirs : cache\n"), std::string::npos);
     EXPECT_NE(text.find("\n  Options : *.txt *.md /S /DCOPY:DA /COPY:DAT /R:1 /W:1\n"),
               std::string::npos);

@@ -165,8 +165,11 @@ TEST(ParseOptions, RejectedWordsNameTheirPosition) {
         {words({"*.txt", "/dst/"}), 1, ParseError::InvalidParameter},
         {words({"/src/", "/dst/", ""}), 3, ParseError::InvalidParameter},
         {words({"/src/", "/dst/", "/JOB:x"}), 3, ParseError::InvalidParameter},
-        {words({"/src/", "/dst/", "/E", "/MOV"}), 4, ParseError::Refused},
-        {words({"/MOVE", "/src/", "/dst/"}), 1, ParseError::Refused},
+        {words({"/src/", "/dst/", "/E", "/MOV:1"}), 4, ParseError::InvalidParameter},
+        {words({"/src/", "/dst/", "/SPARSE"}), 3, ParseError::InvalidParameter},
+        {words({"/src/", "/dst/", "/SPARSE:X"}), 3, ParseError::InvalidParameter},
+        {words({"/src/", "/dst/", "/NODCOPY:T"}), 3, ParseError::InvalidParameter},
+        {words({"/src/", "/dst/", "/SAVE:x"}), 3, ParseError::InvalidParameter},
         {words({"/src/"}), 0, ParseError::NoDestination},
         {words({"/S"}), 0, ParseError::NoSource},
         {words({}), 0, ParseError::NoSource},
@@ -188,13 +191,19 @@ TEST(ParseOptions, ErrorMessagesQuoteTheWord) {
               "ERROR : Invalid Parameter #3 : \"/FOO\"");
     EXPECT_EQ(parse(words({"/a/"})).error->message(),
               "ERROR : No Destination Directory Specified.");
-    EXPECT_NE(parse(words({"/a/", "/b/", "/MOV"})).error->message().find("Invalid Parameter #3"),
-              std::string::npos);
+    EXPECT_EQ(parse(words({"/a/", "/b/", "/QUIT"})).error->message(),
+              "ERROR : Invalid Parameter #3 : \"/QUIT\"");
 }
 
 TEST(ParseOptions, HeaderEchoShowsEffectiveOptions) {
     const Options mirror = parsedOk(words({"s/", "d/", "/MIR", "/R:3", "/W:5", "/Z"}));
     EXPECT_EQ(mirror.echo(), "*.* /S /E /DCOPY:DA /COPY:DAT /PURGE /MIR /R:3 /W:5 /Z");
+    const Options move = parsedOk(words({"s/", "d/", "/move", "/NODCOPY", "/SJ", "/sparse:y"}));
+    EXPECT_TRUE(move.moveFiles && move.moveDirs);
+    EXPECT_EQ(move.echo(), "*.* /NODCOPY /COPY:DAT /MOVE /R:1 /W:1 /SJ /SPARSE:Y");
+    const Options mov = parsedOk(words({"s/", "d/", "/MOV", "/UNILOG+:x.log"}));
+    EXPECT_TRUE(mov.moveFiles && !mov.moveDirs && mov.unicodeLog && mov.logAppend);
+    EXPECT_EQ(mov.echo(), "*.* /DCOPY:DA /COPY:DAT /MOV /R:1 /W:1");
     const Options plain = parsedOk(words({"s/", "d/", "*.txt"}));
     EXPECT_EQ(plain.echo(), "*.txt /DCOPY:DA /COPY:DAT /R:1 /W:1");
 }
