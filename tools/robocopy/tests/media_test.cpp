@@ -215,6 +215,18 @@ TEST_P(Media, MirrorAfterACaseOnlyRename) {
     }
 }
 
+// A move checks that the copy holds the source's time before the source goes;
+// on a medium that keeps coarser times it is that time at the medium's step.
+TEST_P(Media, MoveOntoTheMedium) {
+    writeFile(src("Scan 0815.pdf"), pattern(90000, 6));
+    setMtime(src("Scan 0815.pdf"), 1700000001, 987654321);
+    const std::map<std::string, std::string> before = snapshot(src_.path());
+    const RunResult moved = run({"/MOV"});
+    EXPECT_EQ(moved.code, 1) << moved.output;
+    EXPECT_EQ(snapshot(dst_), before);
+    EXPECT_FALSE(exists(src("Scan 0815.pdf")));
+}
+
 INSTANTIATE_TEST_SUITE_P(OfficeMedia, Media, ::testing::Values("exfat", "ntfs", "sshfs", "smb"),
                          [](const auto& info) { return std::string(info.param); });
 
