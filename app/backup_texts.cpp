@@ -28,6 +28,22 @@ void prepareBackupJobConstants() {
     texts.emptyFirstLine = text(" nicht gestartet: erste Zeile des Auftrags ist leer!");
     texts.headerLine = text(" nicht gestartet: weiterer Text in der Kopfzeile des Abschnitts!");
     texts.cut = text(" nicht gestartet: Auftrag nach 3000 Bytes abgeschnitten!");
+    texts.quote =
+        text(" nicht gestartet: Anführungszeichen in einem Ordner oder in der Dateiauswahl!");
+    texts.encoding = text(" nicht gestartet: unlesbare Zeichen im Auftrag, die Auftragsdatei "
+                          "ist nicht in der erwarteten Kodierung gespeichert!");
+    texts.headerInJob = text("Datensicherung nicht gestartet: Kopfzeile % im Auftrag, aber "
+                             "keine Kopfzeile [1] am Anfang der Auftragsdatei!");
+    texts.firstHeaderLater =
+        text("Datensicherung nicht gestartet: Kopfzeile [1] nicht am Anfang der Auftragsdatei!");
+    texts.inSection = text(" (Abschnitt %)");
+    texts.noNextHeader = text(" nicht gestartet: keine Kopfzeile % nach dem Abschnitt!");
+    texts.wrongNextHeader =
+        text(" nicht gestartet: auf den Abschnitt folgt die Kopfzeile % statt der nächsten!");
+    texts.outOfOrder =
+        text(" nicht gestartet: Abschnittsnummer außer der Reihe, an dieser Stelle erwartet: %!");
+    texts.endInsideLine =
+        text(" nicht gestartet: Kopfzeile % mitten in einer Zeile des Abschnitts!");
     const char* names[8] = {"Samstag",  "Sonntag",    "Montag",  "Dienstag",
                             "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
     for (int i = 0; i < 8; ++i) {

@@ -19,6 +19,17 @@ struct BackupTexts {
     std::string headerLine;       // the section's header line holds more than "[n]"
     std::string cut;              // the job is cut off at byte 3000
     std::string aWochentage[8];
+
+    // Job lines and sections that are not run; "%" stands for a header such as "[3]".
+    std::string quote;            // a folder line or the file selection holds a quote
+    std::string encoding;         // the job file is not in the expected encoding
+    std::string headerInJob;      // whole message: a single job's line is a header
+    std::string firstHeaderLater; // whole message: "[1]" not at the start of the file
+    std::string inSection;        // " (Abschnitt %)" after the job's name
+    std::string noNextHeader;     // the section's closing header is missing
+    std::string wrongNextHeader;  // another number follows the section (gap, doubled)
+    std::string outOfOrder;       // the section's own number is out of order
+    std::string endInsideLine;    // the next header stands inside a line
 };
 
 // Available once prepareBackupJobConstants() has run.

@@ -1,6 +1,7 @@
 #include "app/job_refusal.hpp"
 
 #include "app/backup_texts.hpp"
+#include "app/job_list.hpp"
 #include "app/job_text.hpp"
 #include "runtime/runtime.hpp"
 
@@ -10,6 +11,17 @@ namespace {
 
 bool blanksOnly(const Value& line) {
     return line.text().find_first_not_of(" \t") == std::string::npos;
+}
+
+// The folder lines and the file selection: a quote there would end a quoted word and
+// give the rest of the line another role on the command line. Windows forbids it in names.
+bool quoteInFolderOrSelection(const std::array<Value, 4>& aText) {
+    for (int i = 0; i < 3; ++i) {
+        if (aText[i].text().find('"') != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const std::string& why(Refusal reason) {
@@ -25,11 +37,40 @@ const std::string& why(Refusal reason) {
         return t.noTarget;
     case Refusal::headerLine:
         return t.headerLine;
+    case Refusal::quote:
+        return t.quote;
+    case Refusal::encoding:
+        return t.encoding;
+    case Refusal::headerInJob:
+        return t.headerInJob;
+    case Refusal::firstHeaderLater:
+        return t.firstHeaderLater;
+    case Refusal::noNextHeader:
+        return t.noNextHeader;
+    case Refusal::wrongNextHeader:
+        return t.wrongNextHeader;
+    case Refusal::outOfOrder:
+        return t.outOfOrder;
+    case Refusal::endInsideLine:
+        return t.endInsideLine;
     case Refusal::cut:
     case Refusal::none:
         break;
     }
     return t.cut;
+}
+
+// The text with its "%" replaced by the header.
+std::string naming(const std::string& text, const std::string& header) {
+    std::string result = text;
+    if (const auto at = result.find('%'); at != std::string::npos) {
+        result.replace(at, 1, header);
+    }
+    return result;
+}
+
+std::string jobName(const std::array<Value, 4>& aText) {
+    return backupTexts().titleStart + shownLine(aText[0]) + "\\" + shownLine(aText[2]);
 }
 
 } // namespace
@@ -44,6 +85,12 @@ Refusal refusalOf(const std::array<Value, 4>& aText) {
     if (controlCharacterInLines(aText)) {
         return Refusal::controlCharacter;
     }
+    if (foreignCharacterInLines(aText)) {
+        return Refusal::encoding;
+    }
+    if (quoteInFolderOrSelection(aText)) {
+        return Refusal::quote;
+    }
     if (aText[0].text().empty()) {
         return Refusal::emptyFirstLine;
     }
@@ -55,6 +102,19 @@ Refusal refusalOf(const std::array<Value, 4>& aText) {
 }
 
 void refuseJob(const std::array<Value, 4>& aText, Refusal reason) {
-    const BackupTexts& t = backupTexts();
-    MSGBOX(t.titleStart + shownLine(aText[0]) + "\\" + shownLine(aText[2]) + why(reason));
+    MSGBOX(jobName(aText) + why(reason));
+}
+
+void refuseListedJob(const ListedJob& job) {
+    if (job.refusal == Refusal::headerInJob || job.refusal == Refusal::firstHeaderLater) {
+        MSGBOX(naming(why(job.refusal), job.header));
+        return;
+    }
+    const auto aText = jobLines(job.text);
+    if (job.section.empty()) {
+        refuseJob(aText, job.refusal);
+        return;
+    }
+    MSGBOX(jobName(aText) + naming(backupTexts().inSection, "[" + job.section + "]") +
+           naming(why(job.refusal), job.header));
 }

@@ -15,6 +15,16 @@ enum class Refusal {
     noTarget,         // the target root folder is empty or blanks and tabs only
     headerLine,       // the section's header line holds more than "[n]", blanks and tabs
     cut,              // the job is cut off by the 3000-byte limit of the job file
+    quote,            // a folder line or the file selection holds a double quote
+    encoding,         // a line holds what no folder name holds: a C1 control character or
+                      // bytes that are not UTF-8 (a file saved in another code page)
+    // About the job list's sections (see jobTexts):
+    headerInJob,      // a line of a single job is a section header ("[1]" is missing)
+    firstHeaderLater, // "[1]" stands in the list, but not at its start
+    noNextHeader,     // the last section is not followed by its closing header
+    wrongNextHeader,  // the section is followed by another number than the next one
+    outOfOrder,       // the section's number is not the one its place calls for
+    endInsideLine,    // the next section's header stands inside a line of this section
 };
 
 // The reason the job with these lines must not run; none when it may. Lines without
@@ -23,3 +33,10 @@ Refusal refusalOf(const std::array<rt::Value, 4>& aText);
 
 // Shows "Datensicherung von <Quelle>\<Auswahl> nicht gestartet: <why>!".
 void refuseJob(const std::array<rt::Value, 4>& aText, Refusal reason);
+
+struct ListedJob;
+
+// The message for a job of the list that is not run: as refuseJob, with the section
+// named ("... (Abschnitt [2]) nicht gestartet: ...") where the refusal is about the
+// sections; a refusal about the whole list names no job.
+void refuseListedJob(const ListedJob& job);

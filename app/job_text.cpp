@@ -1,6 +1,7 @@
 #include "app/job_text.hpp"
 
 #include "common/windows_command_line.hpp"
+#include "runtime/encoding.hpp"
 #include "runtime/text.hpp"
 
 #include <algorithm>
@@ -53,6 +54,22 @@ bool isControlCharacter(char c) {
     return (byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7F;
 }
 
+// A C1 control character in UTF-8: 0xC2 followed by 0x80 to 0x9F.
+bool isC1At(const std::string& text, std::size_t i) {
+    return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+           static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+           static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+}
+
+bool holdsC1(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isC1At(text, i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Blanks and tabs separate words for the command interpreter and by the Windows
 // command-line rules alike.
 bool holdsBlank(const std::string& text) {
@@ -97,11 +114,24 @@ bool controlCharacterInLines(const std::array<Value, 4>& lines) {
     return false;
 }
 
+bool foreignCharacterInLines(const std::array<Value, 4>& lines) {
+    for (const auto& line : lines) {
+        if (line.isText() && (!isUtf8(line.text()) || holdsC1(line.text()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string shownLine(const Value& line) {
-    std::string shown = line.isText() ? line.text() : std::string();
-    for (char& c : shown) {
-        if (isControlCharacter(c)) {
-            c = '?';
+    const std::string text = line.isText() ? line.text() : std::string();
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isC1At(text, i)) {
+            shown += '?';
+            ++i;
+        } else {
+            shown += isControlCharacter(text[i]) ? '?' : text[i];
         }
     }
     return shown;

@@ -26,8 +26,15 @@ bool lineEndInLines(const std::array<rt::Value, 4>& lines);
 // or argument anyone writes holds one.
 bool controlCharacterInLines(const std::array<rt::Value, 4>& lines);
 
-// A line as a message may show it: control characters other than tab, CR and LF become
-// "?", so that the text reaches the person whole.
+// True when one of the lines holds what no folder name, selection or argument holds once
+// the job file is read: a C1 control character (U+0080 to U+009F), or bytes that are not
+// UTF-8. Both are what a file saved in another code page (850, as a German console writes
+// it) turns into: on Windows a code page file is read as code page 1252, where some of
+// 850's letters are C1 controls; elsewhere the bytes stay and are not UTF-8.
+bool foreignCharacterInLines(const std::array<rt::Value, 4>& lines);
+
+// A line as a message may show it: control characters other than tab, CR and LF (C1
+// controls too) become "?", so that the text reaches the person whole.
 std::string shownLine(const rt::Value& line);
 
 // The command interpreter's parameters that make a folder: "/C MD " and the path, in

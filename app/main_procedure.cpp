@@ -42,15 +42,19 @@ void MAIN() {
     std::string cMore = SPACE(1);
     const bool lCut = nRead == 3000 && FREAD(nHandle, cMore, 1) > 0;
     // The job file's text in the runtime's encoding: on Windows a file in the code page
-    // or in UTF-8 with a byte-order mark gives the same job list as one in plain UTF-8.
-    const std::string cText = ALLTRIM(textFromFile(cBuffer));
+    // or in UTF-8 with a byte-order mark gives the same job list as one in plain UTF-8;
+    // a file in UTF-16 with its byte-order mark ("Unicode" in Notepad) is converted on
+    // every system.
+    // Only the bytes read are converted: the blanks after them would be characters of
+    // their own in UTF-16.
+    const std::string cText = ALLTRIM(textFromFile(SUBSTR(cBuffer, 1, nRead > 0 ? nRead : 0)));
     FCLOSE(nHandle);
 
     for (const auto& job : jobTexts(cText, lCut)) {
         if (job.refusal == Refusal::none) {
             KOPIEREN(job.text);
         } else {
-            refuseJob(jobLines(job.text), job.refusal);
+            refuseListedJob(job);
         }
     }
 }

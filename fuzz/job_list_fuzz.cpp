@@ -7,63 +7,97 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Blanks and tabs, then one line end (CR LF, LF or CR) and nothing else.
-bool cleanHeaderLineEnd(const std::string& rest) {
-    const auto end = rest.find_first_not_of(" \t");
-    if (end == std::string::npos) {
-        return false;
+// A line of the list that starts with "[digits]".
+struct Header {
+    std::size_t start;     // its "["
+    std::size_t bodyStart; // after its line end
+    std::string number;
+    bool clean; // only blanks and tabs after the "]"
+};
+
+// The header lines, found line by line (every CR LF, LF or CR ends a line).
+std::vector<Header> headersOf(const std::string& list) {
+    std::vector<Header> headers;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t end = at;
+        while (end < list.size() && list[end] != '\r' && list[end] != '\n') {
+            ++end;
+        }
+        const std::string line = list.substr(at, end - at);
+        std::size_t digits = 1;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
+            ++digits;
+        }
+        std::size_t next = end;
+        if (next < list.size()) {
+            next += list.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+        }
+        if (line.size() > 2 && line[0] == '[' && digits > 1 && digits < line.size() &&
+            line[digits] == ']') {
+            const bool clean = line.find_first_not_of(" \t", digits + 1) == std::string::npos;
+            headers.push_back({at, next, line.substr(1, digits - 1), clean});
+        }
+        at = next;
     }
-    const std::string lineEnd = rest.substr(end);
-    return lineEnd == "\r\n" || lineEnd == "\n" || lineEnd == "\r";
+    return headers;
 }
 
 void check(const std::string& list, bool cut) {
     const auto jobs = jobTexts(list, cut);
     if (list.find("[1]") == std::string::npos) {
+        // One job, refused when one of its lines is a header (its "[1]" was lost) or when
+        // the limit cut it inside its four lines.
         REQUIRE(jobs.size() == 1 && jobs[0].text == list);
-        // A single job runs unless the limit cut it inside its four lines.
+        bool headerLine = false;
+        for (const auto& line : jobLines(list)) {
+            headerLine = headerLine || (line.isText() && isHeaderLine(line.text()));
+        }
         const bool cutInside = cut && endedLines(list) < 4;
-        REQUIRE((jobs[0].refusal == Refusal::cut) == cutInside);
-        REQUIRE(cutInside || jobs[0].refusal == Refusal::none);
+        const Refusal expected = headerLine  ? Refusal::headerInJob
+                                 : cutInside ? Refusal::cut
+                                             : Refusal::none;
+        REQUIRE(jobs[0].refusal == expected);
         return;
     }
     if (list.rfind("[1]", 0) != 0) {
-        REQUIRE(jobs.empty());
+        REQUIRE(jobs.size() == 1 && jobs[0].refusal == Refusal::firstHeaderLater);
         return;
     }
-    // Every job is the text of its section after the end of the header line, and is
-    // followed in the list by the header of the next section: never half a job, never a
-    // line that belongs to the header. Only the last one may be cut, and only when the
-    // file was.
-    std::size_t from = 0;
+    // One job per header but the last (the closing header), and the last only when it is
+    // refused. Each job is the text between its header line and the next header line; a
+    // job runs only when every header up to the next is in order, its header line is
+    // clean, and the next number stands nowhere inside its text: never half a job, never
+    // a line that belongs to a header, never a section cut inside a line.
+    const auto headers = headersOf(list);
+    REQUIRE(!headers.empty() && headers[0].start == 0);
+    REQUIRE(jobs.size() + 1 == headers.size() || jobs.size() == headers.size());
+    bool inOrder = true;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const std::string header = "[" + std::to_string(i + 1) + "]";
-        const std::string next = "[" + std::to_string(i + 2) + "]";
-        REQUIRE(list.compare(from, header.size(), header) == 0);
-        if (jobs[i].refusal == Refusal::cut) {
-            REQUIRE(cut && i + 1 == jobs.size());
-            REQUIRE(list.find(next, from) == std::string::npos);
-            REQUIRE(list.find(jobs[i].text, from) != std::string::npos);
-            break;
-        }
-        const auto e = list.find(next, from);
-        REQUIRE(e != std::string::npos);
-        const std::string section = list.substr(from + header.size(), e - from - header.size());
-        REQUIRE(section.size() >= jobs[i].text.size());
-        REQUIRE(section.compare(section.size() - jobs[i].text.size(), std::string::npos,
-                                jobs[i].text) == 0);
-        const std::string headerRest = section.substr(0, section.size() - jobs[i].text.size());
+        const bool last = i + 1 == headers.size();
+        const std::size_t end = last ? list.size() : headers[i + 1].start;
+        const std::size_t from = std::min(headers[i].bodyStart, end);
+        REQUIRE(jobs[i].text == list.substr(from, end - from));
+        inOrder = inOrder && headers[i].number == std::to_string(i + 1);
         if (jobs[i].refusal == Refusal::none) {
-            REQUIRE(cleanHeaderLineEnd(headerRest));
-            REQUIRE(!(headerRest.back() == '\r' && jobs[i].text.rfind('\n', 0) == 0));
-        } else {
-            REQUIRE(jobs[i].refusal == Refusal::headerLine);
-            REQUIRE(!cleanHeaderLineEnd(headerRest));
+            REQUIRE(!last && inOrder && headers[i].clean);
+            REQUIRE(headers[i + 1].number == std::to_string(i + 2));
+            REQUIRE(jobs[i].text.find("[" + std::to_string(i + 2) + "]") == std::string::npos);
         }
-        from = e;
+        if (last) {
+            REQUIRE(jobs[i].refusal == (cut       ? Refusal::cut
+                                        : inOrder ? Refusal::noNextHeader
+                                                  : Refusal::outOfOrder));
+        } else {
+            REQUIRE(jobs[i].refusal != Refusal::cut && jobs[i].refusal != Refusal::noNextHeader);
+        }
+        if (!inOrder && !last) {
+            REQUIRE(jobs[i].refusal == Refusal::outOfOrder);
+        }
     }
 }
 

@@ -3,11 +3,27 @@
 #include "app/job_text.hpp"
 #include "common/windows_command_line.hpp"
 #include "fuzz/require.hpp"
+#include "runtime/encoding.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+namespace {
+
+// U+0080 to U+009F in UTF-8: 0xC2, then 0x80 to 0x9F.
+bool holdsC1Control(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const auto next = static_cast<unsigned char>(text[i + 1]);
+        if (static_cast<unsigned char>(text[i]) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -41,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto byte = static_cast<unsigned char>(c);
             REQUIRE(c == '\t' || (byte >= 0x20 && byte != 0x7F));
         }
+        // Nothing that a file in another code page becomes: UTF-8 without C1 controls.
+        REQUIRE(rt::isUtf8(line.text()));
+        REQUIRE(!holdsC1Control(line.text()));
+    }
+    // No quote in the folders or the selection: nothing can end a quoted word early.
+    for (int i = 0; i < 3; ++i) {
+        REQUIRE(lines[i].text().find('"') == std::string::npos);
     }
     const std::string& root = lines[1].text();
     const std::string folder = root + "\\202611";
@@ -56,14 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A folder with blanks, tabs or the interpreter's special characters reaches it as
     // one quoted word.
-    if (folder.find_first_of(" \t&|<>^()") != std::string::npos &&
-        folder.find('"') == std::string::npos) {
+    if (folder.find_first_of(" \t&|<>^()") != std::string::npos) {
         REQUIRE(md == "/C MD \"" + folder + "\"");
     }
-    // The source and target folders come back whole from the Windows splitting rules
-    // whenever the program quoted them: a blank or a tab never splits them.
+    // The source and target folders always come back whole from the Windows splitting
+    // rules: a blank or a tab never splits them.
     for (const std::string& path : {lines[0].text(), folder}) {
-        if (path.find_first_of(" \t") != std::string::npos && path.find('"') == std::string::npos) {
+        if (path.find_first_of(" \t") != std::string::npos) {
             const auto words = wincmd::split(copyArgument(path));
             REQUIRE(words.size() == 1 && words[0] == path);
         }

@@ -35,9 +35,15 @@ std::string_view withoutByteOrderMark(std::string_view bytes);
 // allowed), otherwise converted from code page 1252. Plain ASCII is unchanged either way.
 std::string utf8FromFileText(std::string_view bytes);
 
-// The text of a file the program reads (its job file) in the runtime's encoding, by the
-// platform's convention: on Windows by utf8FromFileText, on POSIX systems unchanged but for a
-// byte-order mark.
+// UTF-16 (little or big endian, without its byte-order mark) to UTF-8. A surrogate
+// without its partner becomes U+FFFD; an odd last byte (a file cut by a byte count) and a
+// pair cut off at the end are dropped.
+std::string utf8FromUtf16(std::string_view bytes, bool bigEndian);
+
+// The text of a file the program reads (its job file) in the runtime's encoding. A file
+// that starts with a UTF-16 byte-order mark (what Notepad saves as "Unicode") is converted
+// on every platform; any other by the platform's convention: on Windows by
+// utf8FromFileText, on POSIX systems unchanged but for a UTF-8 byte-order mark.
 std::string textFromFile(std::string_view bytes);
 
 } // namespace rt

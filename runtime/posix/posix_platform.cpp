@@ -9,6 +9,7 @@
 #include "runtime/posix/x_display.hpp"
 #include "windows_command_line.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -38,6 +39,13 @@ PosixPlatform::PosixPlatform(std::istream& in, std::ostream& out, std::ostream& 
 DesktopDialogs* PosixPlatform::desktop() {
     if (desktopWanted_) {
         desktopWanted_ = false;
+        // GTK connects to an X display without a time limit: one that does not answer in
+        // time leaves the terminal dialogs. (On Wayland GTK asks the compositor instead.)
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool onX = wayland == nullptr || *wayland == '\0';
+        if (onX && !displayAnswers(displayName())) {
+            return nullptr;
+        }
         // ALERT's window bears the program's name, as on Windows; so does the window of
         // console output at the end.
         desktop_ = openDesktopDialogs(std::filesystem::path(executablePath()).stem().string());

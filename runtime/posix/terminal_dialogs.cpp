@@ -79,12 +79,24 @@ void TerminalDialogs::writeText(const std::string& text) {
 TerminalDialogs::Reply TerminalDialogs::readAnswer(std::string& answer) {
     out_.flush();
     answer.clear();
+    if (inputEnded_) {
+        return Reply::End;
+    }
     // Byte by byte from the stream's buffer: only the first maxAnswerLength bytes of a
-    // line are kept, the rest is read and dropped up to the line end.
+    // line are kept, the rest is read and dropped up to the line end, or up to
+    // maxLineBytes, where the input counts as ended.
     std::streambuf& input = *in_.rdbuf();
     bool tooLong = false;
     bool readAny = false;
-    for (;;) {
+    for (std::size_t read = 0;; ++read) {
+        if (read == maxLineBytes) {
+            inputEnded_ = true;
+            answer.clear();
+            if (echoAnswers_) {
+                out_ << '\n';
+            }
+            return Reply::End;
+        }
         const auto c = input.sbumpc();
         if (c == std::char_traits<char>::eof()) {
             if (!readAny) {
@@ -117,6 +129,12 @@ TerminalDialogs::Reply TerminalDialogs::readAnswer(std::string& answer) {
     }
     answer = trimmed(answer);
     return answer == std::string(1, escape) ? Reply::Escape : Reply::Text;
+}
+
+void TerminalDialogs::giveUpAfterManyWrongAnswers(std::size_t wrongAnswers) {
+    if (wrongAnswers >= maxWrongAnswers) {
+        inputEnded_ = true;
+    }
 }
 
 void TerminalDialogs::messageBox(const std::string& text) {
@@ -162,6 +180,7 @@ int TerminalDialogs::confirmBox(const std::string& text, const std::string& titl
     hint += ").\n";
 
     std::string answer;
+    std::size_t wrongAnswers = 0;
     for (;;) {
         out_ << prompt;
         const Reply reply = readAnswer(answer);
@@ -185,6 +204,7 @@ int TerminalDialogs::confirmBox(const std::string& text, const std::string& titl
             }
         }
         out_ << hint;
+        giveUpAfterManyWrongAnswers(++wrongAnswers);
     }
 }
 
@@ -212,6 +232,7 @@ int TerminalDialogs::alert(const std::string& text, const std::vector<std::strin
                                                        " eingeben (Esc = ohne Auswahl).\n";
 
     std::string answer;
+    std::size_t wrongAnswers = 0;
     for (;;) {
         out_ << "Auswahl (1-" << count << "): ";
         const Reply reply = readAnswer(answer);
@@ -241,6 +262,7 @@ int TerminalDialogs::alert(const std::string& text, const std::vector<std::strin
             }
         }
         out_ << hint;
+        giveUpAfterManyWrongAnswers(++wrongAnswers);
     }
 }
 

@@ -17,6 +17,13 @@ class TerminalDialogs : public DialogHost {
     // Answer lines longer than this are read up to their end and dropped, so that input
     // without line ends cannot make the program's memory grow.
     static constexpr std::size_t maxAnswerLength = 4096;
+    // A line that has not ended after this many bytes (input of zero bytes, a file
+    // without line ends) counts as the end of the input, now and for every later dialog:
+    // nobody types such a line, and reading on would keep the program busy for ever.
+    static constexpr std::size_t maxLineBytes = 1 << 20;
+    // So many answers in a row that are no answer to one dialog (`yes x |`) count as the
+    // end of the input as well.
+    static constexpr std::size_t maxWrongAnswers = 100;
 
     // echoAnswers: write each answer read (and its line end) to the output, for input
     // that is not typed on the terminal, so that the output still reads line by line.
@@ -46,7 +53,8 @@ class TerminalDialogs : public DialogHost {
 
   private:
     // Text: an answer line; Escape: a line of only Esc; TooLong: a line longer than
-    // maxAnswerLength, dropped; End: the input has ended.
+    // maxAnswerLength, dropped; End: the input has ended, or a line ran past
+    // maxLineBytes.
     enum class Reply { Text, Escape, TooLong, End };
 
     // Writes a dialog text, turning CR LF and a lone CR into line breaks and bytes that
@@ -54,10 +62,13 @@ class TerminalDialogs : public DialogHost {
     void writeText(const std::string& text);
     // Reads one answer line, trimmed of blanks, into answer.
     Reply readAnswer(std::string& answer);
+    // Ends the input once a dialog had maxWrongAnswers answers it could not take.
+    void giveUpAfterManyWrongAnswers(std::size_t wrongAnswers);
 
     std::istream& in_;
     std::ostream& out_;
     bool echoAnswers_;
+    bool inputEnded_ = false; // a line without end was given up
 };
 
 } // namespace rt::posix

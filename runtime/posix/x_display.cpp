@@ -1,7 +1,17 @@
 #include "runtime/posix/x_display.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
+#include <set>
+#include <type_traits>
 
 namespace rt::posix {
 
@@ -82,9 +92,96 @@ class Connection {
 
 constexpr unsigned long controlLeft = 0xffe3, controlRight = 0xffe4;
 
-} // namespace
+// Displays that did not answer in time: not asked again in this run.
+std::set<std::string>& silentDisplays() {
+    static std::set<std::string> displays;
+    return displays;
+}
 
-bool ctrlHeldOnDisplay(const std::string& displayName) {
+long long millisecondsNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Reads exactly sizeof(Result) bytes from fd before the deadline.
+template <typename Result> bool readBefore(int fd, Result& result, long long deadline) {
+    auto* bytes = reinterpret_cast<char*>(&result);
+    std::size_t have = 0;
+    while (have < sizeof(Result)) {
+        const long long left = deadline - millisecondsNow();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            return false;
+        }
+        const ssize_t got = ::read(fd, bytes + have, sizeof(Result) - have);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        have += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// The query's answer, asked by a child process so that a display that never answers
+// cannot hold the program: nothing when the child has not answered within
+// displayAnswerSeconds (it is killed then, and the display is asked no more) or failed.
+template <typename Query>
+auto answerInTime(const std::string& displayName, Query query) -> std::optional<decltype(query())> {
+    using Result = decltype(query());
+    static_assert(std::is_trivially_copyable_v<Result>);
+    if (silentDisplays().count(displayName) != 0) {
+        return std::nullopt;
+    }
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The person's signals end the child as they would any program; the parent's
+        // handlers are not its business.
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+            ::signal(signal, SIG_DFL);
+        }
+        ::close(channel[0]);
+        const Result result = query();
+        const ssize_t written = ::write(channel[1], &result, sizeof result);
+        ::_exit(written == static_cast<ssize_t>(sizeof result) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    if (child < 0) {
+        ::close(channel[0]);
+        return std::nullopt;
+    }
+    Result result{};
+    const bool answered =
+        readBefore(channel[0], result, millisecondsNow() + displayAnswerSeconds * 1000LL);
+    ::close(channel[0]);
+    if (!answered) {
+        ::kill(child, SIGKILL);
+        silentDisplays().insert(displayName);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!answered) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+bool ctrlHeldNow(const std::string& displayName) {
     Connection connection(displayName);
     if (!connection) {
         return false;
@@ -100,17 +197,46 @@ bool ctrlHeldOnDisplay(const std::string& displayName) {
     return false;
 }
 
-std::optional<ScreenSize> screenSizeOfDisplay(const std::string& displayName) {
+ScreenSize screenSizeNow(const std::string& displayName) {
     Connection connection(displayName);
     if (!connection) {
+        return {};
+    }
+    return {connection.lib().displayWidth(connection.display(), 0),
+            connection.lib().displayHeight(connection.display(), 0)};
+}
+
+// Asks only where there is something to ask: a display named and the X library there.
+bool askable(const std::string& displayName) {
+    return !displayName.empty() && xlib() != nullptr;
+}
+
+} // namespace
+
+bool ctrlHeldOnDisplay(const std::string& displayName) {
+    if (!askable(displayName)) {
+        return false;
+    }
+    return answerInTime(displayName, [&] { return ctrlHeldNow(displayName); }).value_or(false);
+}
+
+std::optional<ScreenSize> screenSizeOfDisplay(const std::string& displayName) {
+    if (!askable(displayName)) {
         return std::nullopt;
     }
-    const ScreenSize size{connection.lib().displayWidth(connection.display(), 0),
-                          connection.lib().displayHeight(connection.display(), 0)};
-    if (size.width <= 0 || size.height <= 0) {
+    const auto size = answerInTime(displayName, [&] { return screenSizeNow(displayName); });
+    if (!size || size->width <= 0 || size->height <= 0) {
         return std::nullopt;
     }
     return size;
+}
+
+bool displayAnswers(const std::string& displayName) {
+    if (!askable(displayName)) {
+        return true;
+    }
+    return answerInTime(displayName, [&] { return static_cast<bool>(Connection(displayName)); })
+        .has_value();
 }
 
 } // namespace rt::posix

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 // A job without any line end: its four lines stay without values, and joining the
 // target root folder with the month folder raises the argument error in KOPIEREN.
 const std::string jobWithoutLineEnd = "quelle ziel *.* /E";
-// The same job first, then a good one.
-const std::string twoJobsFirstBroken = "[1]\r\nquelle ziel *.* /E"
+// An empty first section (no line end either, so the same error), then a good one.
+const std::string twoJobsFirstBroken = "[1]\r\n"
                                        "[2]\r\nquelle2\r\nziel2\r\n*.*\r\n/E\r\n"
                                        "[3]\r\n";
 

@@ -253,6 +253,51 @@ TEST(MessageBox, ContinuesAtTheEndOfInput) {
                                 "noch einmal\n(Weiter mit der Eingabetaste) \n");
 }
 
+// Input that never ends a line (< /dev/zero): read and dropped up to a bound, then the end
+// of the input for this and every later dialog.
+class EndlessBytes : public std::streambuf {
+  public:
+    std::size_t taken = 0;
+
+  protected:
+    int_type underflow() override {
+        setg(chunk_, chunk_, chunk_ + sizeof chunk_);
+        taken += sizeof chunk_;
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+  private:
+    char chunk_[4096] = {};
+};
+
+TEST(EndlessLine, CountsAsTheEndOfTheInputAfterABoundedRead) {
+    EndlessBytes zeros;
+    std::istream in(&zeros);
+    std::ostringstream out;
+    TerminalDialogs dialogs(in, out);
+    EXPECT_EQ(dialogs.confirmBox("?", "", mb::YESNOCANCEL, 512), mb::IDCANCEL);
+    const std::size_t taken = zeros.taken;
+    EXPECT_LE(taken, TerminalDialogs::maxLineBytes + 4096);
+    bool noAnswer = false;
+    EXPECT_EQ(dialogs.alert("Fehler", {"Abbruch", "Weiter"}, &noAnswer), 0);
+    EXPECT_TRUE(noAnswer);
+    dialogs.messageBox("Ende");
+    EXPECT_EQ(zeros.taken, taken);
+}
+
+TEST(EndlessWrongAnswers, CountAsTheEndOfTheInput) {
+    std::string lines;
+    for (std::size_t i = 0; i < 3 * TerminalDialogs::maxWrongAnswers; ++i) {
+        lines += "x\n";
+    }
+    Dialog dialog(lines + "j\n");
+    EXPECT_EQ(dialog.dialogs.confirmBox("?", "", mb::YESNOCANCEL, 0), mb::IDCANCEL);
+    EXPECT_EQ(dialog.dialogs.alert("Fehler", {"Abbruch"}, nullptr), 0);
+    // A person's few wrong answers are asked again as before.
+    Dialog person("x\nx\nj\n");
+    EXPECT_EQ(person.dialogs.confirmBox("?", "", mb::YESNOCANCEL, 0), mb::IDYES);
+}
+
 struct AlertCase {
     const char* what;
     std::string answers;

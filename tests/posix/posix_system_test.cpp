@@ -4,10 +4,14 @@
 #include "runtime/posix/os_errors.hpp"
 #include "runtime/posix/posix_platform.hpp"
 #include "runtime/posix/x_display.hpp"
+#include "tests/support/silent_display.hpp"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -58,6 +62,25 @@ TEST(XDisplay, NoDisplayMeansCtrlNotHeldAndNoScreenSize) {
         EXPECT_FALSE(rt::posix::ctrlHeldOnDisplay(display)) << display;
         EXPECT_FALSE(rt::posix::screenSizeOfDisplay(display).has_value()) << display;
     }
+}
+
+// A display that takes the connection and never answers: every question gives up after
+// the bound, with the answers of no display, and the display is not asked again.
+TEST(XDisplay, ADisplayThatNeverAnswersIsGivenUpAfterTheBound) {
+    if (::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD) == nullptr &&
+        ::dlopen("libX11.so.6", RTLD_LAZY) == nullptr) {
+        GTEST_SKIP() << "libX11.so.6 is not installed";
+    }
+    test::SilentDisplay silent;
+    ASSERT_FALSE(silent.name().empty()) << "no socket for the silent display";
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(rt::posix::displayAnswers(silent.name()));
+    EXPECT_FALSE(rt::posix::ctrlHeldOnDisplay(silent.name()));
+    EXPECT_FALSE(rt::posix::screenSizeOfDisplay(silent.name()).has_value());
+    // Once for the first question, never again (the bound is a few seconds; the wait
+    // allowed here only tells "gave up" from "asked each time").
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::seconds(3 * rt::posix::displayAnswerSeconds - 1));
 }
 
 TEST(ConsoleOutput, WritesUnchangedAndCountsTheCursor) {

@@ -3,6 +3,7 @@
 // outside the folders a job names, no special file blocks the program, the error log never
 // writes through a link, and a cancelled first run of a month leaves no empty month folder.
 #include "tests/robustness/process.hpp"
+#include "tests/support/silent_display.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,10 @@ class JobSafety : public ::testing::Test {
 
     // Runs the program in dir() with a bounded wait: a run that hangs ends as -2.
     robust::Finished backup(const std::string& input) const {
-        return robust::runProgram({dir_ / "datensicherung", {}, dir_, input},
-                                  std::chrono::seconds(30));
+        return backup(robust::Launch{dir_ / "datensicherung", {}, dir_, input});
+    }
+    robust::Finished backup(const robust::Launch& launch) const {
+        return robust::runProgram(launch, std::chrono::seconds(30));
     }
     robust::Finished backup(const std::string& jobs, const std::string& input) const {
         robust::writeFile(dir_ / "datensicherung.txt", jobs);
@@ -62,6 +65,7 @@ struct HostileJob {
     std::string shown;                // a text the run shows
     std::vector<std::string> changed; // the only entries allowed to change (and their trees)
     std::string copied;               // a file the copy must have made, if any
+    std::string notShown{};           // a text the run must not show, if any
 };
 
 void PrintTo(const HostileJob& c, std::ostream* os) {
@@ -93,6 +97,9 @@ TEST_P(HostileJobFile, ChangesOnlyWhatTheJobNames) {
 
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_NE(result.out.find(c.shown), std::string::npos) << result.out;
+    if (!c.notShown.empty()) {
+        EXPECT_EQ(result.out.find(c.notShown), std::string::npos) << result.out;
+    }
     const auto after = robust::snapshot(dir());
     std::set<std::string> keys;
     for (const auto* side : {&before, &after}) {
@@ -115,6 +122,24 @@ TEST_P(HostileJobFile, ChangesOnlyWhatTheJobNames) {
 const std::string month = robust::todaysMonthFolder();
 const std::string good = "quelle\r\nziel2\r\n*.*\r\n/E\r\n";
 const std::string notStarted = " nicht gestartet: ";
+
+// The text as UTF-16 with its byte-order mark, as Notepad saves "Unicode" (ASCII only).
+std::string utf16(const std::string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : text) {
+        bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return bytes;
+}
+
+// Notes after the closing header that run past byte 3000.
+std::string notesPastTheLimit() {
+    std::string notes;
+    for (int i = 0; notes.size() < 3500; ++i) {
+        notes += "; Notiz " + std::to_string(i) + ": Band am Freitag wechseln\r\n";
+    }
+    return notes;
+}
 
 std::string cutTargetRoot() {
     std::string root = "ziel";
@@ -205,6 +230,86 @@ INSTANTIATE_TEST_SUITE_P(
                    "fehlgeschlagen",
                    {},
                    ""},
+        // A quote would end a quoted word: the rest of the line would become the copy's
+        // target and options ("bk" mirrored).
+        HostileJob{"QuoteInTheSource",
+                   "[1]\r\nquelle bk /MIR /XF \"\r\nziel\r\n*.*\r\n/E\r\n[2]\r\n" + good +
+                       "[3]\r\n",
+                   "\nj\n\n",
+                   notStarted + "Anführungszeichen",
+                   {"ziel2"},
+                   "ziel2/" + month + "/a.txt"},
+        HostileJob{"QuoteInTheTargetRoot",
+                   "quelle\r\nziel\" / \"x\r\n*.*\r\n/E\r\n",
+                   "\n",
+                   notStarted + "Anführungszeichen",
+                   {},
+                   ""},
+        HostileJob{"FileStartingWithTheSecondHeader",
+                   "[2]\r\nquelle\r\nbk\r\n*.*\r\n/MIR\r\n[3]\r\n",
+                   "\n",
+                   "keine Kopfzeile [1] am Anfang",
+                   {},
+                   ""},
+        HostileJob{"NextHeaderInsideAFolder",
+                   "[1]\r\nquelle\r\nz1[2]x\r\n*.*\r\n/E\r\n[2]\r\n" + good + "[3]\r\n",
+                   "\nj\n\n",
+                   "(Abschnitt [1])" + notStarted + "Kopfzeile [2] mitten in einer Zeile",
+                   {"ziel2"},
+                   "ziel2/" + month + "/a.txt"},
+        HostileJob{"GapInTheNumbers",
+                   "[1]\r\nquelle\r\nziel\r\n*.*\r\n/E\r\n[3]\r\n" + good + "[4]\r\n",
+                   "\n\n",
+                   "(Abschnitt [3])" + notStarted + "Abschnittsnummer außer der Reihe",
+                   {},
+                   ""},
+        HostileJob{"DoubledNumber",
+                   "[1]\r\n" + good +
+                       "[2]\r\nquelle\r\nziel\r\n*.*\r\n/E\r\n[2]\r\nquelle\r\nbk\r\n*.*\r\n/"
+                       "MIR\r\n[3]\r\n",
+                   "j\n\n\n\n",
+                   "(Abschnitt [2])" + notStarted + "auf den Abschnitt folgt die Kopfzeile [2]",
+                   {"ziel2"},
+                   "ziel2/" + month + "/a.txt"},
+        HostileJob{"ClosingHeaderMissing",
+                   "[1]\r\n" + good + "[2]\r\nquelle\r\nziel\r\n*.*\r\n/E\r\n",
+                   "j\n\n\n",
+                   "(Abschnitt [2])" + notStarted + "keine Kopfzeile [3]",
+                   {"ziel2"},
+                   "ziel2/" + month + "/a.txt"},
+        HostileJob{"NotesAfterTheClosingHeaderPastTheLimit",
+                   "[1]\r\n" + good + "[2]\r\n" + notesPastTheLimit(),
+                   "j\n\n",
+                   "erledigt.",
+                   {"ziel2"},
+                   "ziel2/" + month + "/a.txt",
+                   notStarted},
+        // "Büro" in code page 850, as a German console's echo writes it.
+        HostileJob{"CodePage850File",
+                   "quelle\r\nB\x81ro\r\n*.*\r\n/E\r\n",
+                   "\n",
+                   notStarted + "unlesbare Zeichen im Auftrag, die Auftragsdatei ist nicht in "
+                                "der erwarteten Kodierung gespeichert",
+                   {},
+                   ""},
+        HostileJob{"C1ControlInUtf8",
+                   "quelle\r\nB\xC2\x81ro\r\n*.*\r\n/E\r\n",
+                   "\n",
+                   "erwarteten Kodierung",
+                   {},
+                   ""},
+        HostileJob{"Utf16LittleEndian",
+                   utf16("[1]\r\nquelle\r\nziel\r\n*.*\r\n/E\r\n[2]\r\n", false),
+                   "j\n\n",
+                   "erledigt.",
+                   {"ziel"},
+                   "ziel/" + month + "/a.txt"},
+        HostileJob{"Utf16BigEndian",
+                   utf16("quelle\r\nziel\r\n*.*\r\n/E\r\n", true),
+                   "j\n\n",
+                   "erledigt.",
+                   {"ziel"},
+                   "ziel/" + month + "/a.txt"},
         HostileJob{"DriveLetterTargetRootCancelled",
                    "quelle\r\nC:\\Sicherung\r\n*.*\r\n/E\r\n",
                    "n\n\n",
@@ -222,6 +327,56 @@ TEST_F(JobSafety, AFifoJobFileIsRefusedAtOnce) {
     EXPECT_NE(result.out.find("Es ist bereits ein SicherungsJob offen!"), std::string::npos)
         << result.out;
 }
+
+// Nothing waits without bound: a display that takes the connection and never answers (for
+// the desktop dialogs and the Ctrl key), and answers that never end a line.
+struct EndlessWait {
+    const char* name;
+    bool silentDisplay;
+    std::string input;
+    const char* inputFrom;
+    std::string shown;
+};
+
+void PrintTo(const EndlessWait& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EndlessWaits : public JobSafety, public ::testing::WithParamInterface<EndlessWait> {};
+
+TEST_P(EndlessWaits, EndInTime) {
+    const auto& c = GetParam();
+    test::SilentDisplay silent;
+    robust::Launch launch{dir() / "datensicherung", {}, dir(), c.input};
+    if (c.silentDisplay) {
+        ASSERT_FALSE(silent.name().empty()) << "no socket for the silent display";
+        launch.display = silent.name();
+    }
+    launch.inputFrom = c.inputFrom;
+    robust::writeFile(dir() / "datensicherung.txt", "quelle\r\nziel\r\n*.*\r\n/E\r\n");
+    const auto result = backup(launch);
+    EXPECT_EQ(result.exitCode, 0) << "-2: the program hung\n" << result.out << result.err;
+    EXPECT_NE(result.out.find(c.shown), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, EndlessWaits,
+    ::testing::Values(
+        EndlessWait{"SilentDisplayWithPipedAnswers", true, "j\n\n", "", "erledigt."},
+        EndlessWait{"SilentDisplayWithoutAnswers", true, "", "/dev/null", "abgebrochen"},
+        EndlessWait{"EndlessLineOfZeros", false, "", "/dev/zero", "abgebrochen"},
+        EndlessWait{"EndlessLineAndSilentDisplay", true, "", "/dev/zero", "abgebrochen"},
+        // As `yes x |` gives them: answers that never fit.
+        EndlessWait{"EndlessWrongAnswers", false,
+                    [] {
+                        std::string lines;
+                        for (int i = 0; i < 100000; ++i) {
+                            lines += "x\n";
+                        }
+                        return lines;
+                    }(),
+                    "", "abgebrochen"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LogInTheWay {
     const char* name;

@@ -34,7 +34,8 @@ Process::Process(const Launch& launch, int gate) {
                ("ds-proc-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(scratch_);
     writeFile(scratch_ / "in", launch.input);
-    const std::string in = (scratch_ / "in").string();
+    const std::string in =
+        launch.inputFrom.empty() ? (scratch_ / "in").string() : launch.inputFrom.string();
     const std::string out = (scratch_ / "out").string();
     const std::string err = (scratch_ / "err").string();
     std::vector<std::string> args{launch.program.string()};
@@ -69,7 +70,12 @@ Process::Process(const Launch& launch, int gate) {
         close(i);
         close(o);
         close(e);
-        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        if (launch.display.empty()) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", launch.display.c_str(), 1);
+        }
         if (launch.fileSizeLimit != 0) {
             const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);

@@ -18,6 +18,10 @@ struct Launch {
     std::string input;            // standard input
     // Writes beyond this many bytes fail as on a full disk (0: no limit).
     unsigned long fileSizeLimit = 0;
+    // $DISPLAY of the run; none when empty ($WAYLAND_DISPLAY is never passed on).
+    std::string display{};
+    // Standard input from this file (such as /dev/zero) instead of `input`, when set.
+    std::filesystem::path inputFrom{};
 };
 
 struct Finished {

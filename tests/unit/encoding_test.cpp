@@ -108,6 +108,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"leadBeforeAscii", "\xC3 b", "\xEF\xBF\xBD b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// UTF-16 little endian to UTF-8: pairs, lone surrogates, and a file cut by a byte count.
+class Utf16 : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Utf16, BecomesUtf8) {
+    EXPECT_EQ(rt::utf8FromUtf16(GetParam().bytes, false), GetParam().utf8);
+    std::string swapped = GetParam().bytes;
+    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) {
+        std::swap(swapped[i], swapped[i + 1]);
+    }
+    EXPECT_EQ(rt::utf8FromUtf16(swapped, true), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf16,
+    ::testing::Values(
+        ConversionCase{"ascii", std::string("A\0\r\0\n\0", 6), "A\r\n"},
+        ConversionCase{"umlautAndEuro", std::string("\xFC\0\xAC\x20", 4), "\xC3\xBC\xE2\x82\xAC"},
+        ConversionCase{"pair", std::string("\x3D\xD8\x00\xDE", 4), "\xF0\x9F\x98\x80"},
+        ConversionCase{"loneLowSurrogate", std::string("\x00\xDEx\0", 4), "\xEF\xBF\xBDx"},
+        ConversionCase{"highSurrogateThenLetter", std::string("\x3D\xD8x\0", 4), "\xEF\xBF\xBDx"},
+        ConversionCase{"pairCutAtTheEnd", std::string("x\0\x3D\xD8", 4), "x"},
+        ConversionCase{"oddLastByte", std::string("x\0y", 3), "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // MAIN hands the job file's bytes to the platform's text rule before it looks for the
 // sections: with the Windows rule a job file with a byte-order mark and one in the code
 // page run their jobs with the folder names in UTF-8.
@@ -145,14 +169,60 @@ TEST_F(JobFileEncoding, MarkedUtf8AndCodePageFilesRunTheSameJobs) {
 
 TEST_F(JobFileEncoding, ThePlatformsOwnRuleIsUsed) {
     // The scripted platform follows the POSIX layer: the bytes are kept as they are (a
-    // code-page letter is not converted) but for a byte-order mark, which is dropped.
+    // code-page letter is not converted) but for a byte-order mark, which is dropped. A
+    // code-page letter is then no UTF-8, and the job is refused for its encoding.
     rt::setPlatform(platform);
-    platform->confirmAnswers = {rt::mb::IDYES};
-    writeFile("datensicherung.txt", "\xEF\xBB\xBF[1]\r\nQ\xFClle\r\nz\r\n*.*\r\n/E\r\n[2]\r\n");
+    platform->confirmAnswers = {rt::mb::IDYES, rt::mb::IDYES};
+    writeFile(
+        "datensicherung.txt",
+        "\xEF\xBB\xBF[1]\r\nQ\xFClle\r\nz\r\n*.*\r\n/E\r\n[2]\r\nQ\r\nz\r\n*.*\r\n\r\n[3]\r\n");
     MAIN();
     ASSERT_EQ(platform->shellCalls.size(), 2u);
-    EXPECT_EQ(platform->shellCalls[1].parameters.rfind("Q\xFClle z\\", 0), 0u)
+    EXPECT_EQ(platform->shellCalls[1].parameters.rfind("Q z\\", 0), 0u)
         << platform->shellCalls[1].parameters;
+    ASSERT_FALSE(platform->dialogs.empty());
+    EXPECT_NE(platform->dialogs[0].text.find("Kodierung"), std::string::npos);
+}
+
+// A code page 850 file ("Büro" is B 0x81 r o) is refused for its encoding by both rules:
+// read as code page 1252 the 0x81 is the C1 control U+0081, kept as bytes it is no UTF-8.
+TEST_F(JobFileEncoding, CodePage850FilesAreRefusedByBothRules) {
+    const std::vector<std::shared_ptr<test::ScriptedPlatform>> platforms = {windows, platform};
+    for (const auto& used : platforms) {
+        rt::setPlatform(used);
+        writeFile("datensicherung.txt", "Q\r\nZiel\\B\x81ro\r\n*.*\r\n/E\r\n");
+        MAIN();
+        EXPECT_TRUE(used->shellCalls.empty());
+        ASSERT_EQ(used->dialogs.size(), 1u);
+        EXPECT_EQ(used->dialogs[0].text,
+                  "Datensicherung von Q\\*.* nicht gestartet: unlesbare Zeichen im Auftrag, die "
+                  "Auftragsdatei ist nicht in der erwarteten Kodierung gespeichert!");
+    }
+}
+
+// Notepad's "Unicode" (UTF-16 with its byte-order mark, little and big endian) is read as
+// such on every system: the same jobs as the UTF-8 file.
+TEST_F(JobFileEncoding, Utf16FilesWithAByteOrderMarkRunTheirJobs) {
+    const std::string latin1 = "[1]\r\nQ\xFClle\r\nZiel\\B\xFCro\r\n*.*\r\n/E\r\n[2]\r\n";
+    const std::vector<std::shared_ptr<test::ScriptedPlatform>> platforms = {windows, platform};
+    for (const bool bigEndian : {false, true}) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char c : latin1) {
+            bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        }
+        for (const auto& used : platforms) {
+            rt::setPlatform(used);
+            used->shellCalls.clear();
+            used->confirmAnswers = {rt::mb::IDYES};
+            writeFile("datensicherung.txt", bytes);
+            MAIN();
+            // The copy (the month folder is made by the first run only).
+            ASSERT_FALSE(used->shellCalls.empty()) << bigEndian;
+            EXPECT_EQ(
+                used->shellCalls.back().parameters.rfind("Q\xC3\xBClle Ziel\\B\xC3\xBCro\\", 0), 0u)
+                << used->shellCalls.back().parameters;
+        }
+    }
 }
 
 } // namespace

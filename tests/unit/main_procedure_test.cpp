@@ -91,27 +91,116 @@ TEST_F(MainProcedure, AByteOrderMarkBeforeTheFirstHeaderIsNotText) {
     EXPECT_EQ(copiedSources(), std::vector<std::string>{"Q1"});
 }
 
-TEST_F(MainProcedure, HeaderAfterACommentRunsNoJobAndShowsNothing) {
-    writeFile("datensicherung.txt", "; Sicherungen\r\n[1]\r\n" + job("Q") + "[2]\r\n");
-    MAIN();
-    EXPECT_TRUE(platform->dialogs.empty());
-    EXPECT_TRUE(platform->shellCalls.empty());
-}
-
 TEST_F(MainProcedure, OnlyTheFirst3000BytesCount) {
-    std::string list = "[1]\r\n" + job("Q1") + "[2]\r\n" + job("Q2");
-    list += std::string(3000 - list.size() - 3, 'x') + "\r\n";
-    list += "[3]\r\n" + job("Q3") + "[4]\r\n"; // beyond byte 3000
+    std::string list = "[1]\r\n" + job("Q1");
+    list += std::string(3000 - list.size() - 12, 'x') + "\r\n";
+    list += "[2]\r\n" + job("Q2") + "[3]\r\n"; // section 2 crosses byte 3000
     writeFile("datensicherung.txt", list);
-    platform->confirmAnswers = {6, 6, 6};
+    platform->confirmAnswers = {6, 6};
     MAIN();
     // Section 2 has no closing header within the bytes read, so it does not run.
     EXPECT_EQ(copiedSources(), std::vector<std::string>{"Q1"});
     const auto messages = platform->dialogsOf("msgbox");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].text,
-              "Datensicherung von Q2\\*.* nicht gestartet: Auftrag nach 3000 Bytes abgeschnitten!");
+              "Datensicherung von Q2\\ nicht gestartet: Auftrag nach 3000 Bytes abgeschnitten!");
 }
+
+// Jobs that are not run for the shape of the list or of their lines: each is named with
+// its reason, the others run.
+struct NotRun {
+    const char* name;
+    std::string content;               // the job file
+    std::vector<std::string> copied;   // the sources copied, in order
+    std::vector<std::string> refusals; // the messages of the jobs not run
+};
+
+class JobsNotRun : public MainProcedure, public ::testing::WithParamInterface<NotRun> {};
+
+TEST_P(JobsNotRun, AreNamedWithTheirReason) {
+    writeFile("datensicherung.txt", GetParam().content);
+    platform->confirmAnswers = {6, 6, 6};
+    MAIN();
+    EXPECT_EQ(copiedSources(), GetParam().copied);
+    std::vector<std::string> refusals;
+    for (const auto& message : platform->dialogsOf("msgbox")) {
+        if (message.text.find("erledigt") == std::string::npos) {
+            refusals.push_back(message.text);
+        }
+    }
+    EXPECT_EQ(refusals, GetParam().refusals);
+}
+
+const std::string notRun = "nicht gestartet: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, JobsNotRun,
+    ::testing::Values(
+        NotRun{"HeaderAfterAComment",
+               "; Sicherungen\r\n[1]\r\n" + job("Q") + "[2]\r\n",
+               {},
+               {"Datensicherung " + notRun + "Kopfzeile [1] nicht am Anfang der Auftragsdatei!"}},
+        NotRun{"FirstSectionDeleted",
+               "[2]\r\n" + job("Q2") + "[3]\r\n",
+               {},
+               {"Datensicherung " + notRun +
+                "Kopfzeile [2] im Auftrag, aber keine Kopfzeile [1] am Anfang der Auftragsdatei!"}},
+        NotRun{"Gap",
+               "[1]\r\n" + job("Q1") + "[2]\r\n" + job("Q2") + "[4]\r\n" + job("Q4") + "[5]\r\n",
+               {"Q1"},
+               {"Datensicherung von Q2\\*.* (Abschnitt [2]) " + notRun +
+                    "auf den Abschnitt folgt die Kopfzeile [4] statt der nächsten!",
+                "Datensicherung von Q4\\*.* (Abschnitt [4]) " + notRun +
+                    "Abschnittsnummer außer der Reihe, an dieser Stelle erwartet: [3]!"}},
+        NotRun{"ClosingHeaderMissing",
+               "[1]\r\n" + job("Q1") + "[2]\r\n" + job("Q2"),
+               {"Q1"},
+               {"Datensicherung von Q2\\*.* (Abschnitt [2]) " + notRun +
+                "keine Kopfzeile [3] nach dem Abschnitt!"}},
+        NotRun{"NextHeaderInsideAFolder",
+               "[1]\r\nz1[2]x\r\nR\r\n*.*\r\n\r\n[2]\r\n" + job("Q2") + "[3]\r\n",
+               {"Q2"},
+               {"Datensicherung von z1[2]x\\*.* (Abschnitt [1]) " + notRun +
+                "Kopfzeile [2] mitten in einer Zeile des Abschnitts!"}},
+        NotRun{"NotesAfterTheClosingHeader",
+               "[1]\r\n" + job("Q1") + "[2]\r\nNotizen: Band am Freitag wechseln\r\n",
+               {"Q1"},
+               {}},
+        NotRun{"NotesAfterTheClosingHeaderCutByTheLimit",
+               "[1]\r\n" + job("Q1") + "[2]\r\n" + std::string(4000, ';') + "\r\n; Ende\r\n",
+               {"Q1"},
+               {}},
+        NotRun{"QuoteInTheSource",
+               "[1]\r\nsrc victim /MIR /XF \"\r\nR\r\n*.*\r\n\r\n[2]\r\n" + job("Q2") + "[3]\r\n",
+               {"Q2"},
+               {"Datensicherung von src victim /MIR /XF \"\\*.* " + notRun +
+                "Anführungszeichen in einem Ordner oder in der Dateiauswahl!"}},
+        NotRun{"QuoteInTheTargetRoot",
+               "Q\r\nR\" /\" x\r\n*.*\r\n\r\n",
+               {},
+               {"Datensicherung von Q\\*.* " + notRun +
+                "Anführungszeichen in einem Ordner oder in der Dateiauswahl!"}},
+        NotRun{"QuoteInTheSelection",
+               "Q\r\nR\r\n*.* \"x\r\n\r\n",
+               {},
+               {"Datensicherung von Q\\*.* \"x " + notRun +
+                "Anführungszeichen in einem Ordner oder in der Dateiauswahl!"}},
+        NotRun{"QuoteInTheArgumentsRuns", "Q\r\nR\r\n*.*\r\n/XD \"Alte Daten\"\r\n", {"Q"}, {}},
+        // A code page 850 file: "Büro" is B 0x81 r o. Read by the Windows rule the 0x81 is
+        // a C1 control; kept as bytes it is not UTF-8. Either way the job is refused.
+        NotRun{"CodePage850Bytes",
+               "[1]\r\nQ\r\nR\\B\x81ro\r\n*.*\r\n\r\n[2]\r\n" + job("Q2") + "[3]\r\n",
+               {"Q2"},
+               {"Datensicherung von Q\\*.* " + notRun +
+                "unlesbare Zeichen im Auftrag, die Auftragsdatei ist nicht in der erwarteten "
+                "Kodierung gespeichert!"}},
+        NotRun{"C1ControlCharacter",
+               "Q\xC2\x81\r\nR\r\n*.*\r\n\r\n",
+               {},
+               {"Datensicherung von Q?\\*.* " + notRun +
+                "unlesbare Zeichen im Auftrag, die Auftragsdatei ist nicht in der erwarteten "
+                "Kodierung gespeichert!"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Cut {
     const char* name;

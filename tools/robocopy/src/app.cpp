@@ -1,6 +1,7 @@
 #include "app.hpp"
 
 #include "job.hpp"
+#include "mount_table.hpp"
 #include "options.hpp"
 #include "paths.hpp"
 #include "report.hpp"
@@ -115,31 +116,86 @@ bool excludedOnTheWay(const Selector& selector, const std::string& source,
     return false;
 }
 
+// The names from the source down to the existing part of the destination,
+// when that lies inside the source: found by going up through ".." from the
+// destination, or else from the mount table, which also sees a destination
+// reached through a bind mount of a source sub-folder. "error" gets the
+// errno value when the way up could not be followed; "unnamed" is set when it
+// leads to the source but its names cannot be told.
+std::optional<std::vector<std::string>> wayDownToDest(const Roots& roots,
+                                                      const std::vector<MountEntry>& mounts,
+                                                      const std::string& existing, int& error,
+                                                      bool& unnamed) {
+    const int below = levelsBelow(roots.dest.get(), existing, roots.sourceState.id, error);
+    if (error != 0) {
+        return std::nullopt;
+    }
+    if (below >= 0) {
+        std::vector<std::string> names =
+            lastNames(resolved(existing), static_cast<std::size_t>(below));
+        unnamed = names.size() != static_cast<std::size_t>(below);
+        return names;
+    }
+    const auto destPlace = placeInFileSystem(roots.dest.get(), mounts);
+    const auto sourcePlace = placeInFileSystem(roots.source.get(), mounts);
+    if (destPlace && sourcePlace) {
+        return namesBelow(*destPlace, *sourcePlace);
+    }
+    return std::nullopt;
+}
+
+// Whether one folder lies inside the other, or cannot be told (a way up
+// that cannot be followed): either way the job is not run.
+enum class Overlap { none, inside, unknown };
+
 // Whether the destination lies inside the source (a copy into itself), where
 // no /XD exclusion on the way down allows it. Decided by device and inode.
-// A way up that cannot be followed counts as overlap: the job is not run.
-bool destInsideSource(const Roots& roots, const Selector& selector, const std::string& source,
-                      const std::string& dest) {
+Overlap destInsideSource(const Roots& roots, const std::vector<MountEntry>& mounts,
+                         const Selector& selector, const std::string& source,
+                         const std::string& dest, int& error) {
     // The part of the path that exists, which "roots.dest" holds open.
     std::string existing = dest;
     for (std::size_t i = 0; i < roots.missing.size(); ++i) {
         existing = existing.substr(0, std::max<std::size_t>(existing.find_last_of('/'), 1));
     }
-    int error = 0;
-    const int below = levelsBelow(roots.dest.get(), existing, roots.sourceState.id, error);
-    if (below < 0) {
-        return error != 0;
+    bool unnamed = false;
+    auto names = wayDownToDest(roots, mounts, existing, error, unnamed);
+    if (error != 0) {
+        return Overlap::unknown;
     }
-    if (below == 0 && roots.missing.empty()) {
-        return true;
+    if (!names) {
+        return Overlap::none;
     }
-    // The names on the way down, as the existing part of the path resolves.
-    std::vector<std::string> names = lastNames(resolved(existing), static_cast<std::size_t>(below));
-    if (names.size() != static_cast<std::size_t>(below)) {
-        return true; // the way down cannot be named: no exclusion can allow it
+    if (unnamed || (names->empty() && roots.missing.empty())) {
+        return Overlap::inside; // no exclusion can allow it
     }
-    names.insert(names.end(), roots.missing.begin(), roots.missing.end());
-    return !excludedOnTheWay(selector, source, names);
+    names->insert(names->end(), roots.missing.begin(), roots.missing.end());
+    return excludedOnTheWay(selector, source, *names) ? Overlap::none : Overlap::inside;
+}
+
+// Whether the source lies inside an existing destination (or is it), where
+// /PURGE could delete it: through "..", or by the mount table.
+Overlap sourceInsideDest(const Roots& roots, const std::vector<MountEntry>& mounts,
+                         const std::string& source, int& error) {
+    if (!roots.missing.empty()) {
+        return Overlap::none;
+    }
+    if (levelsBelow(roots.source.get(), source, roots.destState.id, error) >= 0) {
+        return Overlap::inside;
+    }
+    if (error != 0) {
+        return Overlap::unknown;
+    }
+    const auto destPlace = placeInFileSystem(roots.dest.get(), mounts);
+    const auto sourcePlace = placeInFileSystem(roots.source.get(), mounts);
+    return destPlace && sourcePlace && namesBelow(*sourcePlace, *destPlace) ? Overlap::inside
+                                                                            : Overlap::none;
+}
+
+// The refusal when the way up from "path" could not be followed.
+std::string overlapUnknown(int error, const std::string& what, const std::string& path) {
+    return errorLines(error, "Checking " + what + " Directory", displayDir(path),
+                      "Whether the two folders overlap cannot be told; the job is not run.");
 }
 
 // The log is opened so that it can neither stall the run (a FIFO or device in
@@ -241,22 +297,44 @@ int run(const std::vector<std::string>& words, std::FILE* console) {
         output.write(errorLines(error, "Accessing Source Directory", displayDir(source)));
         return finish(ExitFatal);
     }
+    const std::vector<MountEntry> mounts = readMountInfo();
+    // A share or disk that is not mounted leaves its empty mount point behind,
+    // which must not pass for a source that was emptied.
+    if (const auto point =
+            unmountedFstabPoint(pathOf(roots.source.get()), fstabMountPoints(), mounts)) {
+        output.write(errorLines(ENOENT, "Accessing Source Directory", displayDir(source),
+                                "Nothing is mounted on " + *point +
+                                    ", which the mount table (fstab) names as a mount point."));
+        return finish(ExitFatal);
+    }
     if (const int error = openDestRoot(dest, roots)) {
-        output.write(errorLines(error, "Accessing Destination Directory", displayDir(dest)));
+        output.write(errorLines(error, "Accessing Destination Directory", displayDir(dest),
+                                error == ELOOP ? "The destination folder is a symbolic link; "
+                                                 "it is not followed."
+                                               : ""));
         return finish(ExitFatal);
     }
 
     const Selector selector(options, started);
-    if (destInsideSource(roots, selector, source, dest)) {
+    int overlapError = 0;
+    const Overlap down = destInsideSource(roots, mounts, selector, source, dest, overlapError);
+    if (down == Overlap::unknown) {
+        output.write(overlapUnknown(overlapError, "Destination", dest));
+        return finish(ExitFatal);
+    }
+    if (down == Overlap::inside) {
         output.write("ERROR : Destination Directory lies inside the Source Directory.\n"
                      "        The job would copy into itself; choose another destination or "
                      "exclude it with /XD.\n");
         return finish(ExitFatal);
     }
-    int upError = 0;
-    if (options.purge && roots.missing.empty() &&
-        (levelsBelow(roots.source.get(), source, roots.destState.id, upError) >= 0 ||
-         upError != 0)) {
+    const Overlap up =
+        options.purge ? sourceInsideDest(roots, mounts, source, overlapError) : Overlap::none;
+    if (up == Overlap::unknown) {
+        output.write(overlapUnknown(overlapError, "Source", source));
+        return finish(ExitFatal);
+    }
+    if (up == Overlap::inside) {
         output.write("ERROR : Source Directory lies inside the Destination Directory.\n"
                      "        /PURGE and /MIR could delete the source; choose another "
                      "destination.\n");

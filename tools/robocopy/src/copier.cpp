@@ -1,11 +1,17 @@
 #include "copier.hpp"
 
+#include "handle.hpp"
+#include "time_resolution.hpp"
+
 #include "moved_source.hpp"
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -67,14 +73,75 @@ CopyOutcome copyLink(const CopyRequest& request, const std::string& temp) {
     return outcome;
 }
 
+// The answers of a target that cannot keep an owner or permission bits at
+// all (FAT, exFAT, many shares) or not for this user: the step is skipped.
+bool cannotKeep(int error) {
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
+
+// Takes the lock that marks "fd" as a temporary being written, so that another
+// run does not take it for a leftover. A lock held by someone else is waited
+// for briefly (a run looking whether it is a leftover holds it a moment).
+int lockTemporary(int fd) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return 0;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return errno == ENOLCK || errno == EOPNOTSUPP ? 0 : errno; // no locks here at all
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return EBUSY;
+}
+
+// Creates a temporary file in the target folder and locks it. Another run
+// may remove a temporary that is not locked yet, taking it for a leftover: a
+// file found removed once locked is made again under a new name.
+int createTemporary(const CopyRequest& request, mode_t mode, std::string& temp, int& out) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        temp = tempName();
+        out = openat(request.destDir, temp.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (out < 0) {
+            return errno;
+        }
+        struct stat st {};
+        int error = lockTemporary(out);
+        if (error == 0 && fstat(out, &st) != 0) {
+            error = errno;
+        }
+        if (error == 0 && st.st_nlink > 0) {
+            return 0;
+        }
+        close(out);
+        out = -1;
+        if (error != 0) {
+            unlinkat(request.destDir, temp.c_str(), 0);
+            return error;
+        }
+    }
+    return EBUSY;
+}
+
+// Network mounts that write a file out when its last descriptor closes
+// (smbnetfs) stamp it with that moment, after its times were set: the copy
+// then gets them again. A time that is the one set at the medium's step is
+// kept as it is.
+void restampIfWritten(int dir, const std::string& name, const timespec (&times)[2]) {
+    struct stat now {};
+    if (fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
+        cutStep(nanoseconds(times[1]), nanoseconds(now.st_mtim)) == 0) {
+        (void)utimensat(dir, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
 } // namespace
 
 CopyOutcome copyFile(const CopyRequest& request) {
-    const std::string temp = tempName();
     if (request.asLink) {
-        return copyLink(request, temp);
+        return copyLink(request, tempName());
     }
-
     // O_NONBLOCK keeps a FIFO that took the place of a file from stalling the job.
     const int in =
         openat(request.sourceDir, request.sourceName.c_str(),
@@ -93,56 +160,80 @@ CopyOutcome copyFile(const CopyRequest& request) {
         return {EINVAL, 0};
     }
     // Created with its final mode where the umask allows, which saves a chmod;
-    // special bits are set only once the data is complete.
+    // special bits are set only once the data is complete. Set-user-ID and
+    // set-group-ID bits stay only on a copy that keeps the source's owner:
+    // handed to whoever runs the copy, they would give that user's rights.
     const bool keepMode = request.flags.attributes || request.flags.security;
-    const mode_t mode = keepMode ? (st.st_mode & 07777) : request.newFileMode;
+    const bool keepOwner = request.flags.owner || request.flags.security;
+    mode_t mode = keepMode ? (st.st_mode & 07777) : request.newFileMode;
+    if (!keepOwner) {
+        mode &= ~mode_t(06000);
+    }
     const mode_t createMode = (mode & 07000) != 0 ? 0600 : (mode & 0777);
     const bool chmodLater = (mode & 07000) != 0 || (createMode & request.creationMask) != 0;
-    const int out = openat(request.destDir, temp.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
-    if (out < 0) {
-        const int error = errno;
+    std::string temp;
+    int out = -1;
+    if (const int error = createTemporary(request, createMode, temp, out)) {
         close(in);
         return {error, 0};
     }
+    // The lock lives as long as any descriptor of this open file: a duplicate
+    // keeps it until the rename, after "out" was closed and its errors seen.
+    int lockHolder = fcntl(out, F_DUPFD_CLOEXEC, 0);
 
     std::uint64_t copied = 0;
-    int error = copyContents(in, out, st, request.source, copied, request.progress);
-    if (error == 0 && (request.flags.owner || request.flags.security)) {
-        if (fchown(out, st.st_uid, st.st_gid) != 0 && errno != EPERM) {
+    int error = lockHolder < 0
+                    ? errno
+                    : copyContents(in, out, st, request.source, copied, request.progress);
+    if (error == 0 && keepOwner && fchown(out, st.st_uid, st.st_gid) != 0) {
+        if (!cannotKeep(errno)) {
             error = errno;
         }
+        mode &= ~mode_t(06000); // the owner is not the source's: no set-ID bits
     }
-    if (error == 0 && chmodLater && fchmod(out, mode) != 0) {
+    if (error == 0 && chmodLater && fchmod(out, mode) != 0 && !cannotKeep(errno)) {
+        error = errno;
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (error == 0 && request.flags.times && futimens(out, times) != 0) {
         error = errno;
     }
     // A copy whose source goes away must be on the disk first.
-    if (error == 0 && request.moveSource && fsync(out) != 0) {
+    struct stat written {};
+    if (error == 0 && request.moveSource && (fsync(out) != 0 || fstat(out, &written) != 0)) {
         error = errno;
     }
     if (close(out) != 0 && error == 0) {
         error = errno;
     }
-    // Times are set once the file is closed: network mounts that write on
-    // close (smbnetfs) would otherwise stamp it with the time of closing.
+    const auto rename = [&] {
+        return renameat(request.destDir, temp.c_str(), request.destDir, request.name.c_str()) == 0
+                   ? 0
+                   : errno;
+    };
+    if (error == 0 && (error = rename()) != 0 && lockHolder >= 0 &&
+        (error == EBUSY || error == EACCES || error == EPERM)) {
+        // SMB shares refuse to rename or remove a file that is still open:
+        // the lock goes just before the rename there.
+        close(lockHolder);
+        lockHolder = -1;
+        error = rename();
+    }
+    if (lockHolder >= 0 && error != 0) {
+        close(lockHolder);
+        lockHolder = -1;
+    }
+    if (error != 0) {
+        unlinkat(request.destDir, temp.c_str(), 0);
+    }
+    if (lockHolder >= 0) {
+        close(lockHolder);
+    }
     if (error == 0 && request.flags.times) {
-        const timespec times[2] = {st.st_atim, st.st_mtim};
-        if (utimensat(request.destDir, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-            error = errno;
-        }
-    }
-    struct stat written {};
-    if (error == 0 && request.moveSource &&
-        fstatat(request.destDir, temp.c_str(), &written, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = errno;
-    }
-    if (error == 0 &&
-        renameat(request.destDir, temp.c_str(), request.destDir, request.name.c_str()) != 0) {
-        error = errno;
+        restampIfWritten(request.destDir, request.name, times);
     }
     if (error != 0) {
         close(in);
-        unlinkat(request.destDir, temp.c_str(), 0);
         return {error, copied};
     }
     CopyOutcome outcome{0, copied};

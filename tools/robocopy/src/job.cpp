@@ -1,5 +1,6 @@
 #include "job.hpp"
 
+#include "leftovers.hpp"
 #include "moved_source.hpp"
 #include "name_folding.hpp"
 #include "paths.hpp"
@@ -265,6 +266,15 @@ void Job::copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress*
         request.progress = &toProgress;
     }
     for (unsigned attempt = 0;; ++attempt) {
+        // A full destination fails the copies that cannot fit at once; they
+        // are neither tried nor retried while it stays full.
+        if (!space_.worthTrying(request.destDir, size)) {
+            print(errorLines(ENOSPC, "Copying File", request.source,
+                             "The destination is full; the copy is not tried."));
+            space_.countGivenUp();
+            countFile(&Tally::failed, size);
+            return;
+        }
         const CopyOutcome outcome = copyFile(request);
         if (outcome.error == 0) {
             {
@@ -286,6 +296,16 @@ void Job::copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress*
         }
         std::string text = errorLines(outcome.error, "Copying File", request.source);
         const bool vanished = outcome.error == ENOENT;
+        const bool full = SpaceWatch::isFull(outcome.error);
+        if (full) {
+            space_.noteFull(request.destDir, outcome.error);
+        }
+        if (full && !space_.worthTrying(request.destDir, size)) {
+            print(text);
+            space_.countGivenUp();
+            countFile(&Tally::failed, size);
+            return;
+        }
         if (attempt >= options_.retries || vanished) {
             if (!vanished) {
                 text += "\nERROR: RETRY LIMIT EXCEEDED.\n\n";
@@ -408,7 +428,9 @@ void Job::visit(Node& node) {
         summary_.dirs.failed += 1;
         return;
     }
-    if (!openSource(node) || !openDest(node)) {
+    if (!openSource(node) ||
+        (node.parent != nullptr && unmountedShare(node.source->get(), node.src)) ||
+        !openDest(node)) {
         dropListings(node);
         return;
     }
@@ -455,6 +477,17 @@ void Job::visit(Node& node) {
         }
         summary_.dirs.failed += 1;
         return;
+    }
+    if (node.parent == nullptr && emptySourceOverBackup(source, dest)) {
+        print("ERROR : The Source Directory is empty and the Destination Directory is not.\n"
+              "        /PURGE and /MIR would delete the whole backup (is a share or disk "
+              "missing?); nothing was changed.\n");
+        refused_ = true;
+        return;
+    }
+    if (!options_.listOnly && node.dest && hasLeftoverNames(dest, source)) {
+        node.dest->prepareChange();
+        removeLeftovers(node.dest->fd(), dest, source);
     }
     callWalkHook(node.dst);
 
@@ -801,6 +834,7 @@ int Job::run() {
     root.atime = roots_.sourceState.atime;
     root.mtime = roots_.sourceState.mtime;
     root.source = std::make_shared<Fd>(std::move(roots_.source));
+    findUnmountedShares(root.source->get());
 
     if (roots_.missing.empty()) {
         root.exists = true;
@@ -818,6 +852,7 @@ int Job::run() {
     }
     if (root.dest) {
         destId_ = root.dest->state().id;
+        destFlush_ = Fd(fcntl(root.dest->fd(), F_DUPFD_CLOEXEC, 0));
     }
     const unsigned cores = std::thread::hardware_concurrency();
     if (cores > 1) {
@@ -834,8 +869,13 @@ int Job::run() {
         pool_->drain();
         pool_.reset();
     }
-    if (sourceUnreadable_) {
+    flushDestination();
+    if (sourceUnreadable_ || refused_) {
         return ExitFatal;
+    }
+    if (space_.givenUp() > 0) {
+        print("ERROR : The destination is full: " + std::to_string(space_.givenUp()) +
+              " file(s) not copied.\n");
     }
     summary_.totalSeconds = secondsSince(start);
 
@@ -849,7 +889,8 @@ int Job::run() {
     if (mismatchSeen_) {
         bits |= ExitMismatch;
     }
-    if (summary_.files.failed > 0 || summary_.dirs.failed > 0 || deleteFailures_ > 0) {
+    if (summary_.files.failed > 0 || summary_.dirs.failed > 0 || deleteFailures_ > 0 ||
+        flushFailed_) {
         bits |= ExitFailed;
     }
     return bits;

@@ -14,6 +14,7 @@
 #include "report.hpp"
 #include "roots.hpp"
 #include "selection.hpp"
+#include "space_watch.hpp"
 #include "task_pool.hpp"
 
 #include <atomic>
@@ -63,6 +64,8 @@ class Job {
 
     bool createRoot(Node& root);
     bool openSource(Node& node);
+    void findUnmountedShares(int sourceRoot);
+    bool unmountedShare(int folder, const std::string& path);
     bool openDest(Node& node);
     void requestListings(Node& child);
     void dropListings(Node& node);
@@ -70,6 +73,8 @@ class Job {
     bool ensureDir(Node& node);
     void visit(Node& node);
     void leave(Node& node);
+    bool emptySourceOverBackup(const Listing& source, const Listing& dest) const;
+    void flushDestination();
     void handleExtras(Node& node, const Listing& dest, const std::vector<bool>& paired);
     bool foldsNames(Node& node, const Listing* listing);
     bool fileSystemFoldsAt(int fd);
@@ -101,6 +106,11 @@ class Job {
     std::optional<Identity> destId_;
     bool mismatchSeen_ = false;
     bool sourceUnreadable_ = false;
+    bool refused_ = false;                    // nothing done: the job is refused as it stands
+    bool flushFailed_ = false;                // what was written may not be on the disk
+    Fd destFlush_;                            // the destination root, flushed at the end
+    std::vector<std::string> unmountedBelow_; // empty mount points of missing shares
+    SpaceWatch space_;
     std::atomic<std::uint64_t> deleteFailures_{0}; // also counted by the copy threads
     std::unique_ptr<ListingQueue> lister_;
     std::unique_ptr<TaskPool> pool_;

@@ -2,6 +2,7 @@
 
 #include "copier.hpp"
 #include "fs_magic.hpp"
+#include "time_resolution.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -155,7 +156,7 @@ bool fileSystemFolds(int fd, bool mayWrite) {
             struct stat st {};
             const bool found =
                 fstatat(fd, swappedCase(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            (void)unlinkat(fd, name.c_str(), 0);
+            removeScratch(fd, name);
             return found;
         }
     }

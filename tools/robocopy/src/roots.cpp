@@ -3,8 +3,39 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace rc {
+
+namespace {
+
+// Opens the folder "path" whose last name must be a real folder, not a link:
+// the folders above it are opened as the path says, the last one relative to
+// them without following a link, so nothing can be swapped in between.
+int openFolderNotLink(const std::string& path, Fd& out, FolderState& state) {
+    const std::size_t slash = path.find_last_of('/');
+    if (path == "/" || slash == std::string::npos) {
+        return openFolderPath(path, out, state);
+    }
+    Fd parent;
+    FolderState parentState;
+    if (const int error =
+            openFolderPath(slash == 0 ? "/" : path.substr(0, slash), parent, parentState)) {
+        return error;
+    }
+    const std::string name = path.substr(slash + 1);
+    struct stat st {};
+    if (fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return ELOOP;
+    }
+    return openFolderAt(parent.get(), name, false, out, state);
+}
+
+} // namespace
 
 int openSourceRoot(const std::string& path, Roots& roots) {
     return openFolderPath(path, roots.source, roots.sourceState);
@@ -13,7 +44,9 @@ int openSourceRoot(const std::string& path, Roots& roots) {
 int openDestRoot(const std::string& path, Roots& roots) {
     std::string existing = path;
     for (;;) {
-        const int error = openFolderPath(existing, roots.dest, roots.destState);
+        const int error = existing == path
+                              ? openFolderNotLink(existing, roots.dest, roots.destState)
+                              : openFolderPath(existing, roots.dest, roots.destState);
         if (error != ENOENT || existing == "/") {
             return error;
         }

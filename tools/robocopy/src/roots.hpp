@@ -21,7 +21,9 @@ struct Roots {
 // Opens the source folder (links in the path are followed). Returns 0 or errno.
 int openSourceRoot(const std::string& path, Roots& roots);
 // Opens the destination, or the deepest folder of its path that exists and
-// notes the names still missing. Returns 0 or errno.
+// notes the names still missing. Returns 0 or errno; ELOOP when the
+// destination's last folder is a symbolic link, which is never followed (the
+// folders above it may be links).
 int openDestRoot(const std::string& path, Roots& roots);
 
 // How many levels the open folder "inner" (named "innerPath") lies below the

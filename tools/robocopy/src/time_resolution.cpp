@@ -5,10 +5,12 @@
 #include "handle.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace rc {
@@ -60,11 +62,18 @@ std::int64_t readBack(int fd) {
     struct stat st {};
     // Read by name after closing, as a later run sees it, not from the handle.
     const bool read = timed && fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    (void)unlinkat(fd, name.c_str(), 0);
+    removeScratch(fd, name);
     return read ? nanoseconds(st.st_mtim) : 0;
 }
 
 } // namespace
+
+void removeScratch(int fd, const std::string& name) {
+    for (int attempt = 0; unlinkat(fd, name.c_str(), 0) != 0 && errno == EBUSY && attempt < 10;
+         ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 std::int64_t probeTime() {
     // Odd seconds (a 2 s step moves them), and a fraction of 12.345678 ms that

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace rc {
 
@@ -33,5 +34,10 @@ std::int64_t probeTime();
 // again), otherwise, or when that fails, by the type of the file system;
 // unknownStep where neither tells.
 std::int64_t timeResolutionOf(int fd, bool mayWrite);
+
+// Removes a scratch file made to find out what a medium keeps. SMB shares
+// refuse to remove a file whose closing they have not finished yet: a few
+// short tries, 100 ms in all.
+void removeScratch(int fd, const std::string& name);
 
 } // namespace rc

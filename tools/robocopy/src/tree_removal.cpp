@@ -1,5 +1,7 @@
 #include "tree_removal.hpp"
 
+#include "walk_hook.hpp"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -142,6 +144,7 @@ int removeTree(int parent, const std::string& name, const Identity* keep) {
             continue;
         }
         // The folder is empty (or failed): leave it and remove it from above.
+        callRemovalHook(stack.size());
         Frame done = std::move(stack.back());
         stack.pop_back();
         int above = parent;

@@ -6,7 +6,8 @@ namespace rc {
 
 namespace {
 std::atomic<WalkHook> walkHook{nullptr};
-}
+std::atomic<RemovalHook> removalHook{nullptr};
+} // namespace
 
 void setWalkHook(WalkHook hook) {
     walkHook.store(hook);
@@ -15,6 +16,16 @@ void setWalkHook(WalkHook hook) {
 void callWalkHook(const std::string& destFolder) {
     if (const WalkHook hook = walkHook.load()) {
         hook(destFolder);
+    }
+}
+
+void setRemovalHook(RemovalHook hook) {
+    removalHook.store(hook);
+}
+
+void callRemovalHook(std::size_t depth) {
+    if (const RemovalHook hook = removalHook.load()) {
+        hook(depth);
     }
 }
 

@@ -222,15 +222,22 @@ TEST(CopyFile, SourceChangedDuringTheCopyIsNotPutInPlace) {
     }
 }
 
+// Set-user-ID and set-group-ID bits arrive only with the owner (/COPY:...O or
+// S), as "cp -p" keeps them: otherwise whoever runs the copy would own them.
 TEST(CopyFile, ModeArrivesWhateverTheUmaskTakesAway) {
     const struct {
         mode_t source;
         mode_t umask;
+        bool owner; // the owner is copied too
+        mode_t arrives;
     } cases[] = {
-        {0751, 022},                // allowed by the umask: created so
-        {0666, 022},                // bits the umask removes at creation are put back
-        {0777, 077},  {04755, 022}, // special bits only once the data is complete
-        {02750, 022}, {0400, 022},
+        {0751, 022, false, 0751}, // allowed by the umask: created so
+        {0666, 022, false, 0666}, // bits the umask removes at creation are put back
+        {0777, 077, false, 0777},  {0400, 022, false, 0400},
+        {04755, 022, true, 04755}, // special bits only once the data is complete
+        {02750, 022, true, 02750}, {01777, 022, false, 01777},
+        {04755, 022, false, 0755}, // no owner: no set-ID bits
+        {06750, 077, false, 0750},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -240,11 +247,12 @@ TEST(CopyFile, ModeArrivesWhateverTheUmaskTakesAway) {
         const Folders folders(dir);
         rc::CopyRequest r = folders.request("a");
         r.creationMask = c.umask;
+        r.flags.owner = c.owner;
         const mode_t previous = umask(c.umask);
         const auto outcome = rc::copyFile(r);
         umask(previous);
         ASSERT_EQ(outcome.error, 0);
-        EXPECT_EQ(modeOf(dir / "dst/a"), static_cast<unsigned>(c.source)) << std::oct << c.source;
+        EXPECT_EQ(modeOf(dir / "dst/a"), static_cast<unsigned>(c.arrives)) << std::oct << c.source;
         EXPECT_EQ(readFile(dir / "dst/a"), "data");
     }
 }

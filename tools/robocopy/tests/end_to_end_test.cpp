@@ -541,13 +541,25 @@ TEST_F(Program, VerboseListingGivesTheReasonForSkippedFiles) {
     EXPECT_EQ(quiet.output, folderLine);
 }
 
-TEST_F(Program, DestinationNamedThroughALink) {
+// A destination whose last folder is a link is refused before anything is
+// written, so a link planted there cannot send the copy (or /MIR) elsewhere;
+// links higher up in the path are followed as given.
+TEST_F(Program, DestinationWhoseLastFolderIsALinkIsRefused) {
     makeDirs(at("real-target"));
     writeFile(at("real-target/extra.txt"), "x");
     ASSERT_EQ(symlink(at("real-target").c_str(), dst().c_str()), 0);
-    const auto result = copy({"/MIR"});
-    EXPECT_EQ(result.code, 3) << result.output;
-    EXPECT_EQ(snapshot(src(), true), snapshot(at("real-target"), true));
+    const auto before = snapshot(at("real-target"), true);
+    for (const char* option : {"/MIR", "/E"}) {
+        const auto refused = copy({option});
+        EXPECT_EQ(refused.code, 16) << refused.output;
+        EXPECT_NE(refused.output.find("The destination folder is a symbolic link"),
+                  std::string::npos)
+            << refused.output;
+        EXPECT_EQ(snapshot(at("real-target"), true), before);
+    }
+    const auto below = runProgram({src(), dst() + "/backup", "/MIR"});
+    EXPECT_EQ(below.code, 1) << below.output;
+    EXPECT_EQ(snapshot(src(), true), snapshot(at("real-target/backup"), true));
 }
 
 TEST_F(Program, ExtraFilesOutsideThePatternsOnlyReportedWithX) {

@@ -148,52 +148,81 @@ class BindMount {
 } // namespace
 
 // Through a bind mount, a destination inside the source (or the source inside
-// the destination with /MIR) is still seen: refused, nothing changes.
+// the destination with /MIR) is still seen: refused, nothing changes. A bound
+// sub-folder has no way up through ".." to the folder it lies in; the mount
+// table tells where it lies.
 TEST_F(Trees, OverlapIsSeenThroughBindMounts) {
     const BindMount bound(src(), at("bound"));
-    if (!bound.error().empty()) {
-        GTEST_SKIP() << bound.error();
+    const BindMount docs(src("docs"), at("docsbound"));
+    const BindMount backup(dst(), at("dstbound"));
+    if (!bound.error().empty() || !docs.error().empty() || !backup.error().empty()) {
+        GTEST_SKIP() << bound.error() << docs.error() << backup.error();
     }
     writeFile(dst("keep.txt"), "earlier backup");
+    makeDirs(dst("sub"));
+    const char* inside = "Destination Directory lies inside the Source Directory";
+    const char* holds = "Source Directory lies inside the Destination Directory";
     const struct {
         std::string source, dest;
         const char* option;
         const char* message;
     } cases[] = {
-        {src(), at("bound"), "/E", "Destination Directory lies inside the Source Directory"},
-        {src(), at("bound/docs"), "/E", "Destination Directory lies inside the Source Directory"},
-        {src(), at("bound/docs/new/deeper"), "/E",
-         "Destination Directory lies inside the Source Directory"},
-        {at("bound/docs"), src(), "/MIR", "Source Directory lies inside the Destination Directory"},
-        {at("bound/docs/inner"), src("docs"), "/MIR",
-         "Source Directory lies inside the Destination Directory"},
+        {src(), at("bound"), "/E", inside},
+        {src(), at("bound/docs"), "/E", inside},
+        {src(), at("bound/docs/new/deeper"), "/E", inside},
+        {at("bound/docs"), src(), "/MIR", holds},
+        {at("bound/docs/inner"), src("docs"), "/MIR", holds},
+        {src(), at("docsbound"), "/E", inside},
+        {src(), at("docsbound/inner"), "/E", inside},
+        {src(), at("docsbound/inner/new/deeper"), "/E", inside},
+        {src("docs"), at("docsbound/inner"), "/E", inside},
+        {at("docsbound/inner"), src(), "/MIR", holds},
+        {at("docsbound"), src("docs"), "/PURGE", inside}, // the same folder
+        {src(), at("dstbound/sub"), "/MIR", nullptr},     // the same backup, reached another way
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.dest);
         const auto before = snapshot(src(), true);
         const auto result = runProgram({c.source, c.dest, c.option});
-        EXPECT_EQ(result.code, 16) << result.output;
-        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
         EXPECT_EQ(snapshot(src(), true), before);
         EXPECT_FALSE(exists(src("docs/new")));
+        if (c.message == nullptr) {
+            EXPECT_EQ(result.code, 1) << result.output;
+            continue;
+        }
+        EXPECT_EQ(result.code, 16) << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
     }
+    // A folder excluded on the way down still allows it, named as the way
+    // down through the source goes.
+    const auto excluded = runProgram({src(), at("docsbound/inner/new"), "/E", "/XD", "inner"});
+    EXPECT_EQ(excluded.code, 1) << excluded.output;
+    EXPECT_EQ(readFile(src("docs/inner/new/top.txt")), "top");
+    std::filesystem::remove_all(src("docs/inner/new"));
 }
 
 // A mount point inside the destination (here: the source bound into it) is
-// never entered, neither to remove it as extra nor to copy into it.
+// never entered, neither to remove it as extra nor to copy into it; one deep
+// inside an extra folder keeps that folder, and the run fails.
 TEST_F(Trees, MountPointInsideTheDestinationIsNeverEntered) {
     writeFile(at("other/docs/x.txt"), "x");
     const BindMount extra(src(), dst("extra"));
     const BindMount matching(src(), dst("docs"));
-    if (!extra.error().empty()) {
-        GTEST_SKIP() << extra.error();
+    const BindMount deep(src(), dst("old/deeper/mnt"));
+    if (!extra.error().empty() || !deep.error().empty()) {
+        GTEST_SKIP() << extra.error() << deep.error();
     }
+    writeFile(dst("old/gone.txt"), "extra");
     const auto before = snapshot(src(), true);
     const auto result = runProgram({at("other"), dst(), "/MIR", "/W:0"});
     EXPECT_EQ(result.code & 8, 8) << result.output;
     EXPECT_NE(result.output.find("A mount point: not entered."), std::string::npos)
         << result.output;
+    EXPECT_NE(result.output.find("Deleting Extra Directory " + dst("old/")), std::string::npos)
+        << result.output;
     EXPECT_EQ(snapshot(src(), true), before);
+    EXPECT_TRUE(exists(dst("old/deeper/mnt/top.txt")));
+    EXPECT_FALSE(exists(dst("old/gone.txt")));
 }
 
 namespace {
@@ -225,20 +254,6 @@ struct HookGuard {
         activeSwap = nullptr;
     }
 };
-
-// Runs the program in this process (where the seam is), output to a file.
-RunResult runHere(const std::vector<std::string>& words) {
-    std::FILE* console = std::tmpfile();
-    RunResult result;
-    result.code = rc::run(words, console);
-    std::rewind(console);
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, console)) {
-        result.output.append(buffer, n);
-    }
-    std::fclose(console);
-    return result;
-}
 
 } // namespace
 
@@ -275,7 +290,7 @@ TEST_F(Trees, FolderSwappedForALinkDuringTheRunTouchesNothingOutside) {
 
         Swap swap{c.when[0] ? dst(c.when) : dst(), dst(c.swap), at("moved"), at("outside")};
         const HookGuard guard(swap);
-        const auto result = runHere({src(), dst(), "/MIR", "/DCOPY:DAT", "/W:0", "/R:0"});
+        const auto result = runInProcess({src(), dst(), "/MIR", "/DCOPY:DAT", "/W:0", "/R:0"});
         ASSERT_TRUE(swap.done);
         EXPECT_EQ(snapshot(at("outside"), true), before);
         EXPECT_EQ(modeOf(at("outside")), 0700u);
@@ -285,25 +300,39 @@ TEST_F(Trees, FolderSwappedForALinkDuringTheRunTouchesNothingOutside) {
     }
 }
 
-namespace {
-
-// Makes a chain of "depth" folders named "d" below "top", through handles
-// (the path would be too long for the system).
-void makeDeepChain(const std::string& top, unsigned depth) {
-    makeDirs(top);
-    int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
-    for (unsigned i = 0; i < depth && fd >= 0; ++i) {
-        mkdirat(fd, "d", 0755);
-        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
-        close(fd);
-        fd = next;
+// A source folder replaced by another between the listing of its parent and
+// its walk: a link that now leads back up is a loop (an error, not a second
+// copy of the tree); one that leads to another folder copies what is there.
+TEST_F(Trees, SourceFolderReplacedBetweenListingAndWalking) {
+    writeFile(at("other/x.txt"), "other");
+    const struct {
+        std::string leadsTo;
+        bool loop;
+    } cases[] = {{src(), true}, {at("other"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leadsTo);
+        std::filesystem::remove_all(dst());
+        std::filesystem::remove(src("lnk"));
+        std::filesystem::remove(at("moved"));
+        ASSERT_EQ(symlink(src("docs").c_str(), src("lnk").c_str()), 0);
+        Swap swap{dst(), src("lnk"), at("moved"), c.leadsTo};
+        const HookGuard guard(swap);
+        const auto result = runInProcess({src(), dst(), "/E", "/W:0", "/R:0"});
+        ASSERT_TRUE(swap.done);
+        EXPECT_EQ(readFile(dst("docs/a.txt")), "alpha");
+        if (c.loop) {
+            EXPECT_EQ(result.code & 8, 8) << result.output;
+            EXPECT_NE(result.output.find("Scanning Source Directory " + src("lnk/")),
+                      std::string::npos)
+                << result.output;
+            EXPECT_FALSE(exists(dst("lnk/top.txt")));
+        } else {
+            EXPECT_EQ(result.code, 1) << result.output;
+            EXPECT_EQ(readFile(dst("lnk/x.txt")), "other");
+        }
     }
-    if (fd >= 0) {
-        close(fd);
-    }
+    std::filesystem::remove(src("lnk"));
 }
-
-} // namespace
 
 // Trees deeper than any stack: an extra folder 20,000 levels deep is purged,
 // and a source deeper than the walk goes is an error at that depth, no crash.

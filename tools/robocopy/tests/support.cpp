@@ -1,7 +1,10 @@
 #include "support.hpp"
 
+#include "app.hpp"
+
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -118,8 +121,27 @@ std::string whyNotAsNobody() {
     return {};
 }
 
+namespace {
+
+RunResult runWith(const std::vector<std::string>& args, std::uint64_t fileSizeLimit, bool asNobody,
+                  int resource, std::uint64_t limit);
+
+} // namespace
+
 RunResult runProgram(const std::vector<std::string>& args, std::uint64_t fileSizeLimit,
                      bool asNobody) {
+    return runWith(args, fileSizeLimit, asNobody, -1, 0);
+}
+
+RunResult runProgramLimited(const std::vector<std::string>& args, int resource,
+                            std::uint64_t limit) {
+    return runWith(args, 0, false, resource, limit);
+}
+
+namespace {
+
+RunResult runWith(const std::vector<std::string>& args, std::uint64_t fileSizeLimit, bool asNobody,
+                  int resource, std::uint64_t limit) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe failed");
@@ -137,6 +159,10 @@ RunResult runProgram(const std::vector<std::string>& args, std::uint64_t fileSiz
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
             signal(SIGXFSZ, SIG_IGN); // writes past the limit fail with EFBIG instead
+        }
+        if (resource >= 0) {
+            const rlimit lowered{limit, limit};
+            setrlimit(static_cast<__rlimit_resource_t>(resource), &lowered);
         }
         std::vector<std::string> words = {ROBOCOPY_EXE};
         if (asNobody) {
@@ -171,6 +197,35 @@ RunResult runProgram(const std::vector<std::string>& args, std::uint64_t fileSiz
     }
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+} // namespace
+
+RunResult runInProcess(const std::vector<std::string>& words) {
+    std::FILE* console = std::tmpfile();
+    RunResult result;
+    result.code = rc::run(words, console);
+    std::rewind(console);
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, console)) {
+        result.output.append(buffer, n);
+    }
+    std::fclose(console);
+    return result;
+}
+
+void makeDeepChain(const std::string& top, unsigned depth) {
+    makeDirs(top);
+    int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    for (unsigned i = 0; i < depth && fd >= 0; ++i) {
+        mkdirat(fd, "d", 0755);
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
 }
 
 int occurrences(const std::string& text, const std::string& needle) {

@@ -54,6 +54,19 @@ struct RunResult {
 RunResult runProgram(const std::vector<std::string>& args, std::uint64_t fileSizeLimit = 0,
                      bool asNobody = false);
 
+// Runs the built program with one resource limit lowered ("resource" as for
+// setrlimit, e.g. RLIMIT_NOFILE or RLIMIT_STACK).
+RunResult runProgramLimited(const std::vector<std::string>& args, int resource,
+                            std::uint64_t limit);
+
+// Runs the program in this process (where the test seams are), its console
+// output captured.
+RunResult runInProcess(const std::vector<std::string>& words);
+
+// Makes a chain of "depth" folders named "d" below "top", through handles
+// (the path would be too long for the system).
+void makeDeepChain(const std::string& top, unsigned depth);
+
 // Why a test that needs root and setpriv cannot run here, or empty when it can.
 std::string whyNotAsNobody();
 inline constexpr unsigned nobodyId = 65534;
