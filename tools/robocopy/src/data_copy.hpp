@@ -23,7 +23,7 @@ enum class CopyMethod { clone, range, readWrite };
 void setFirstCopyMethod(CopyMethod method);
 
 // A clone or copy_file_range that a pair of file systems refused is not tried
-// again between them for the rest of the process; tests start afresh.
+// again between them until this is called (at the start of each run).
 void forgetRefusals();
 
 // The error a copy ends with when its source changed while it was copied: the

@@ -825,6 +825,7 @@ bool Job::createRoot(Node& root) {
 }
 
 int Job::run() {
+    forgetRefusals(); // what file systems refused is remembered for one run
     const auto start = Clock::now();
     Node root;
     root.src = sourceRoot_;
