@@ -44,6 +44,13 @@ void prepareBackupJobConstants() {
         text(" nicht gestartet: Abschnittsnummer außer der Reihe, an dieser Stelle erwartet: %!");
     texts.endInsideLine =
         text(" nicht gestartet: Kopfzeile % mitten in einer Zeile des Abschnitts!");
+    texts.incomplete = text(" unvollständig: nicht alles wurde kopiert! (Rückgabewert ");
+    texts.notRun = text(" nicht gestartet: ");
+    texts.folder = text("Ordner ");
+    texts.targetRoot = text("Zielordner ");
+    texts.rootMissing = text(" nicht gefunden (Laufwerk nicht angeschlossen?)!");
+    texts.notMade = text(" fehlt und konnte nicht angelegt werden!");
+    texts.isLink = text(" ist ein Verweis auf einen anderen Ort, kein eigener Ordner!");
     const char* names[8] = {"Samstag",  "Sonntag",    "Montag",  "Dienstag",
                             "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
     for (int i = 0; i < 8; ++i) {

@@ -18,6 +18,13 @@ struct BackupTexts {
     std::string emptyFirstLine;   // the job's first line is empty
     std::string headerLine;       // the section's header line holds more than "[n]"
     std::string cut;              // the job is cut off at byte 3000
+    std::string incomplete;       // " unvollständig: nicht alles wurde kopiert! (Rückgabewert "
+    std::string notRun;           // " nicht gestartet: "
+    std::string folder;           // "Ordner "
+    std::string targetRoot;       // "Zielordner "
+    std::string rootMissing;      // the target root is not there (a disk not connected?)
+    std::string notMade;          // a target folder is not there and could not be made
+    std::string isLink;           // a target folder is a link, not a folder of its own
     std::string aWochentage[8];
 
     // Job lines and sections that are not run; "%" stands for a header such as "[3]".

@@ -1,19 +1,27 @@
 // KOPIEREN: one backup job. Takes the job text apart, chooses the target subfolder by
 // the month / weekday / Friday rotation, makes it when missing, asks, copies with
-// ROBOCOPY.exe and reports.
+// ROBOCOPY.exe and reports. The month's backup counts as made only after a complete
+// copy (target_folders.hpp).
 #include "app/backup_texts.hpp"
 #include "app/job_refusal.hpp"
 #include "app/job_text.hpp"
 #include "app/procedures.hpp"
+#include "app/target_folders.hpp"
 #include "runtime/runtime.hpp"
 
 using namespace rt;
 
 namespace {
 
-// The copy program's exit statuses 0 to 7 mean success (bit 8 and up: failures).
-bool copySucceeded(int status) {
-    return status >= 0 && status <= 7;
+// The copy program's exit status: 0 to 3 all copied (1 files copied, 2 extra files in the
+// target), 4 to 7 mismatches (an entry that is a file in one tree and a folder in the
+// other was not copied), 8 and up failures.
+bool copyComplete(int status) {
+    return status >= 0 && status <= 3;
+}
+
+bool copyWithMismatches(int status) {
+    return status >= 4 && status <= 7;
 }
 
 } // namespace
@@ -34,7 +42,6 @@ Value KOPIEREN(const Value& cText, Loc loc) {
         const double nWo = INT(DAY(today) / 7.0) + 1;
         cWochentag += ALLTRIM(STR(nWo));
     }
-    std::string cZiel = "\\" + cWochentag;
 
     // Month folder: the year and the month before (January gives month 00).
     const std::string cMonat =
@@ -61,41 +68,44 @@ Value KOPIEREN(const Value& cText, Loc loc) {
         return true;
     }
 
-    // The month folder made by this run, and kept only by a copy that succeeds: an empty
-    // one would send every later run of the month to the weekday folders. Made by this run
-    // means the folder command made it: one that another run made meanwhile is not ours.
-    bool lMonatNeu = false;
-    if (!FEXISTS(monthFolder.text(), "D")) {
-        lMonatNeu = RUNSHELL(folderCommand(monthFolder.text())) == 0;
-        cZiel = "\\" + cMonat;
-    } else if (!FEXISTS(root + "\\" + cWochentag, "D")) {
-        RUNSHELL(folderCommand(root + "\\" + cWochentag));
+    const TargetChoice target = chooseTarget(root, cMonat, cWochentag);
+    const std::string job = t.titleStart + source + "\\" + files + t.towards + root + target.cZiel;
+    // The target is looked at before the question and again after it, where it is used:
+    // the answer may take long, and the folder may be swapped meanwhile.
+    const auto targetRefused = [&] {
+        const std::string problem = targetProblem(target, root, cMonat);
+        if (!problem.empty()) {
+            MSGBOX(job + problem);
+        }
+        return !problem.empty();
+    };
+    if (targetRefused()) {
+        return true;
     }
-
     const std::string title =
-        t.titleStart + source + "\\" + files + CRLF + t.towards + root + cZiel;
+        t.titleStart + source + "\\" + files + CRLF + t.towards + root + target.cZiel;
     const int answer =
         CONFIRMBOX(APPDESKTOP(), t.confirmation, title, mb::YESNOCANCEL, 48 + mb::DEFBUTTON3);
-    bool lErledigt = false;
-    if (answer == mb::IDYES) {
-        const std::string cRCText = copyParameters(source, root + cZiel, files, arguments);
-        const int status = RUNSHELL(cRCText, "ROBOCOPY.exe", false);
-        const std::string job = t.titleStart + source + "\\" + files + t.towards + root + cZiel;
-        lErledigt = copySucceeded(status);
-        if (lErledigt) {
-            MSGBOX(job + t.done);
-        } else if (status == -1) {
-            MSGBOX(job + t.notStarted);
-        } else {
-            MSGBOX(job + t.failed + ALLTRIM(STR(status)) + ")");
-        }
-    } else {
+    if (answer != mb::IDYES) {
         MSGBOX(t.cancelled);
+        return true;
     }
-
-    // RD removes the folder only while it is empty: a failed copy that left files keeps it.
-    if (lMonatNeu && !lErledigt) {
-        RUNSHELL(removeFolderCommand(monthFolder.text()));
+    if (targetRefused()) {
+        return true;
+    }
+    const std::string cRCText = copyParameters(source, root + target.cZiel, files, arguments);
+    const int status = RUNSHELL(cRCText, "ROBOCOPY.exe", false);
+    if (copyComplete(status)) {
+        if (target.monthUnderWay) {
+            monthCompleted(root, cMonat);
+        }
+        MSGBOX(job + t.done);
+    } else if (copyWithMismatches(status)) {
+        MSGBOX(job + t.incomplete + ALLTRIM(STR(status)) + ")");
+    } else if (status == -1) {
+        MSGBOX(job + t.notStarted);
+    } else {
+        MSGBOX(job + t.failed + ALLTRIM(STR(status)) + ")");
     }
     return true;
 }

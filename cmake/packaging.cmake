@@ -7,7 +7,8 @@
 #   bin/datensicherung -> ../lib/datensicherung/datensicherung
 #   lib/datensicherung/datensicherung, lib/datensicherung/ROBOCOPY.exe
 #   share/applications/datensicherung.desktop, share/icons/hicolor/<n>x<n>/apps/datensicherung.png
-#   share/man/man1/datensicherung.1.gz, share/doc/datensicherung/examples/ (job file, folders)
+#   share/man/man1/datensicherung.1.gz, share/doc/datensicherung/examples/ (job file, folders,
+#   the empty target roots sicherung/Dokumente and sicherung/Bilder)
 # Windows (the .zip): datensicherung.exe with the example job file and its folders beside it;
 # Windows' own ROBOCOPY.exe does the copying.
 include(GNUInstallDirs)
@@ -66,6 +67,9 @@ else()
             DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
     install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/beispiel
             DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+    # The example's target roots: the program makes only the month and weekday folders.
+    install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/sicherung/Dokumente)
+    install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/sicherung/Bilder)
 endif()
 
 set(CPACK_PACKAGE_NAME datensicherung)

@@ -57,4 +57,9 @@ bool FEXISTS(std::string_view name, std::string_view attribute, Loc loc) {
     return platform().fileExists(std::string(name));
 }
 
+bool FISLINK(std::string_view name, Loc loc) {
+    trace(loc);
+    return platform().isLink(std::string(name));
+}
+
 } // namespace rt

@@ -25,5 +25,8 @@ int FERROR();
 // FEXISTS(name[, attribute]): with "D" true when a folder of that name exists, without
 // it when a file of that name exists.
 bool FEXISTS(std::string_view name, std::string_view attribute = "", Loc loc = Loc::current());
+// FISLINK(name): true when the name's last part is a link (on Windows any reparse point,
+// a junction among them), whatever it points to, also to nothing.
+bool FISLINK(std::string_view name, Loc loc = Loc::current());
 
 } // namespace rt

@@ -93,6 +93,10 @@ class Platform {
     // --- files; paths are the program's, with "\" as a folder separator allowed ---
     virtual bool folderExists(const std::string& path) = 0;
     virtual bool fileExists(const std::string& path) = 0;
+    // True when the last part of the path is a link of its own rather than a folder or
+    // file: a symbolic link, or on Windows any reparse point (junction, mount point,
+    // symbolic link). What it points to is not looked at.
+    virtual bool isLink(const std::string& path) = 0;
     // mode 0: read, shared; mode 16: read, no other process may have it open.
     virtual OpenResult openRead(const std::string& path, int mode) = 0;
     // Creates (or truncates) a file for writing.

@@ -1,5 +1,6 @@
 #include "runtime/posix/command_interpreter.hpp"
 
+#include "runtime/posix/absent_disk.hpp"
 #include "runtime/posix/make_folders.hpp"
 #include "runtime/posix/paths.hpp"
 
@@ -55,13 +56,22 @@ int notUnderstood(std::string_view parameters, std::ostream& err) {
     return 1;
 }
 
-int makeFolder(const std::string& folder, std::ostream& err) {
-    switch (makeFolders(nativePath(folder))) {
+int makeOneFolder(const std::string& folder, std::ostream& err) {
+    const std::string path = nativePath(folder);
+    // A folder on a disk that is not mounted is a folder on a missing drive.
+    if (onAbsentDisk(path)) {
+        err << "Das System kann das angegebene Laufwerk nicht finden. (\"" << folder << "\")\n";
+        return 1;
+    }
+    switch (makeFolder(path)) {
     case FolderResult::made:
         return 0;
     case FolderResult::existed:
         err << "Ein Unterverzeichnis oder eine Datei mit dem Namen \"" << folder
             << "\" existiert bereits.\n";
+        return 1;
+    case FolderResult::noParent:
+        err << "Das System kann den angegebenen Pfad nicht finden. (\"" << folder << "\")\n";
         return 1;
     case FolderResult::failed:
         break;
@@ -155,7 +165,7 @@ int runCommandInterpreter(std::string_view parameters, std::ostream& err) {
             err << "Der Netzwerkpfad wurde nicht gefunden.\n";
             result = 1;
         } else if (make) {
-            result |= makeFolder(folder, err);
+            result |= makeOneFolder(folder, err);
         } else {
             result |= removeFolder(folder, err);
         }

@@ -7,8 +7,12 @@
 // the words of the rest of the text, split at blanks and tabs; double quotes only group (a quoted
 // "a b" is one folder) and are dropped, backslashes never escape anything, so "C:\a b\" is the
 // folder C:\a b\. No other character has a meaning of its own: "x & y" names the
-// three folders "x", "&" and "y". Each folder is made with every missing level, "\"
-// counting as a folder separator. RD removes each folder only when it is empty, never
+// three folders "x", "&" and "y". "\" counts as a folder separator. Each folder is made
+// alone, its last level only: a folder missing above it may be a disk that is not mounted
+// (the command fails with cmd's message for a missing path), and a folder at or below a
+// mount point of the file system table that is not mounted fails as on a missing drive
+// (see absent_disk.hpp). A folder made or removed is on the disk (fsync of the folder
+// above) before the command ends. RD removes each folder only when it is empty, never
 // through a link and never recursively (the switches /S and /Q are not understood).
 // A folder on a drive ("C:\Sicherung") names nothing on this system: it is refused
 // with cmd's message for a missing drive, and nothing is made.

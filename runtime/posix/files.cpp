@@ -62,6 +62,12 @@ bool isFile(const std::string& path) {
            !S_ISDIR(info.st_mode);
 }
 
+bool isLink(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && !holdsNul(path) && ::lstat(nativePath(path).c_str(), &info) == 0 &&
+           S_ISLNK(info.st_mode);
+}
+
 // Another process has the file open, and keeps it so. Where the kernel says that
 // "fd" is the file's only open description, nothing else holds it; otherwise /proc
 // tells whose the other descriptors are. Another start of this program that only

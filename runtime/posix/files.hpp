@@ -13,6 +13,8 @@ namespace rt::posix {
 bool isFolder(const std::string& path);
 // True for anything that exists and is not a folder.
 bool isFile(const std::string& path);
+// True when the last part of the path is a symbolic link (not followed).
+bool isLink(const std::string& path);
 
 // Only plain files are opened: a folder, a FIFO or a device fails with 5, without
 // waiting (nothing can block the open). A path holding a NUL fails with 123.

@@ -1,6 +1,5 @@
 #include "runtime/posix/make_folders.hpp"
 
-#include "runtime/posix/files.hpp"
 #include "runtime/posix/paths.hpp"
 
 #include <cerrno>
@@ -10,44 +9,71 @@
 
 namespace rt::posix {
 
-FolderResult makeFolders(const std::string& path) {
+namespace {
+
+// A path taken apart into the folder above and the last name: "a/b/" names b in a.
+struct Place {
+    std::string parent;
+    std::string name;
+};
+
+Place placeOf(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const auto slash = folder.rfind('/');
+    if (slash == std::string::npos) {
+        return {".", folder};
+    }
+    return {slash == 0 ? "/" : folder.substr(0, slash), folder.substr(slash + 1)};
+}
+
+bool usableName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name != "/";
+}
+
+int openFolder(const std::string& path) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+FolderResult makeFolder(const std::string& path) {
     if (path.empty() || holdsNul(path)) {
         return FolderResult::failed;
     }
-    if (isFolder(path)) {
-        return FolderResult::existed;
+    const Place place = placeOf(path);
+    if (!usableName(place.name)) {
+        return FolderResult::failed;
     }
-    // Each level in turn, from the top; a level that is there already is passed.
-    std::string::size_type end = 0;
-    while (end != std::string::npos) {
-        end = path.find('/', end + 1);
-        const std::string level = path.substr(0, end);
-        if (level.empty() || level.back() == '/') {
-            continue; // a doubled or trailing "/"
-        }
-        if (::mkdir(level.c_str(), 0777) != 0 && !(errno == EEXIST && isFolder(level))) {
-            return FolderResult::failed;
-        }
+    const int parentFd = openFolder(place.parent);
+    if (parentFd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? FolderResult::noParent : FolderResult::failed;
     }
-    return FolderResult::made;
+    FolderResult result = FolderResult::made;
+    if (::mkdirat(parentFd, place.name.c_str(), 0777) != 0) {
+        result = errno == EEXIST ? FolderResult::existed : FolderResult::failed;
+    } else if (::fsync(parentFd) != 0) {
+        result = FolderResult::failed; // made, but not known to be on the disk
+    }
+    ::close(parentFd);
+    return result;
 }
 
 RemoveResult removeEmptyFolder(const std::string& path) {
-    if (holdsNul(path)) {
+    if (path.empty() || holdsNul(path)) {
         return RemoveResult::failed;
     }
-    std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back(); // "a/b/" names the folder b
-    }
-    const auto slash = folder.rfind('/');
-    const std::string parent =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
-    const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    if (name.empty() || name == "." || name == ".." || name == "/") {
+    const Place place = placeOf(path);
+    if (!usableName(place.name)) {
         return RemoveResult::failed;
     }
-    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int parentFd = openFolder(place.parent);
     if (parentFd < 0) {
         return errno == ENOENT ? RemoveResult::missing : RemoveResult::failed;
     }
@@ -55,13 +81,17 @@ RemoveResult removeEmptyFolder(const std::string& path) {
     // only, and a link in its place is not a folder.
     struct stat info {};
     RemoveResult result = RemoveResult::removed;
-    if (::fstatat(parentFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(parentFd, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         result = errno == ENOENT ? RemoveResult::missing : RemoveResult::failed;
     } else if (!S_ISDIR(info.st_mode)) {
         result = RemoveResult::failed;
-    } else if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0) {
-        result =
-            errno == ENOTEMPTY || errno == EEXIST ? RemoveResult::notEmpty : RemoveResult::failed;
+    } else if (::unlinkat(parentFd, place.name.c_str(), AT_REMOVEDIR) != 0) {
+        // ENOENT: removed meanwhile by someone else.
+        result = errno == ENOTEMPTY || errno == EEXIST ? RemoveResult::notEmpty
+                 : errno == ENOENT                     ? RemoveResult::missing
+                                                       : RemoveResult::failed;
+    } else if (::fsync(parentFd) != 0) {
+        result = RemoveResult::failed;
     }
     ::close(parentFd);
     return result;

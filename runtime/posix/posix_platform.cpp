@@ -1,10 +1,13 @@
 #include "runtime/posix/posix_platform.hpp"
 
+#include "runtime/posix/absent_disk.hpp"
 #include "runtime/posix/command_interpreter.hpp"
 #include "runtime/posix/files.hpp"
 #include "runtime/posix/os_errors.hpp"
+#include "runtime/posix/paths.hpp"
 #include "runtime/posix/process_start.hpp"
 #include "runtime/posix/program_lookup.hpp"
+#include "runtime/posix/stop_signals.hpp"
 #include "runtime/posix/system_info.hpp"
 #include "runtime/posix/x_display.hpp"
 #include "windows_command_line.hpp"
@@ -31,7 +34,9 @@ PosixPlatform::PosixPlatform()
     : out_(std::cout), err_(std::cerr), terminal_(std::cin, std::cout, !standardInputIsTerminal()),
       desktopWanted_(!standardInputCanAnswer() && graphicalSessionNamed()),
       keepConsole_(desktopWanted_ && !standardOutputIsTerminal()),
-      keepStdErr_(desktopWanted_ && !standardErrorIsTerminal()) {}
+      keepStdErr_(desktopWanted_ && !standardErrorIsTerminal()) {
+    installStopSignals(std::filesystem::path(ownExecutablePath()).filename().string());
+}
 
 PosixPlatform::PosixPlatform(std::istream& in, std::ostream& out, std::ostream& err)
     : out_(out), err_(err), terminal_(in, out) {}
@@ -165,12 +170,17 @@ void PosixPlatform::endOutput() {
     }
 }
 
+// A folder on a disk that is not mounted is not there, as on a drive that is missing.
 bool PosixPlatform::folderExists(const std::string& path) {
-    return isFolder(path);
+    return isFolder(path) && !onAbsentDisk(nativePath(path));
 }
 
 bool PosixPlatform::fileExists(const std::string& path) {
     return isFile(path);
+}
+
+bool PosixPlatform::isLink(const std::string& path) {
+    return posix::isLink(path);
 }
 
 OpenResult PosixPlatform::openRead(const std::string& path, int mode) {

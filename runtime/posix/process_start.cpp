@@ -1,6 +1,7 @@
 #include "runtime/posix/process_start.hpp"
 
 #include "runtime/posix/paths.hpp"
+#include "runtime/posix/stop_signals.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,11 +56,15 @@ int startProgram(const std::string& path, const std::vector<std::string>& argume
     std::fflush(nullptr);
 
     pid_t pid = 0;
+    if (wait) {
+        // A person who stops the program stops this program too (stop_signals.hpp).
+        if (spawnStoppable(&pid, path.c_str(), nullptr, argv.data(), environ) != 0) {
+            return -1;
+        }
+        return waitStoppable(pid);
+    }
     if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
         return -1;
-    }
-    if (wait) {
-        return waitFor(pid);
     }
     // Nobody asks for the status; a thread collects it so that no zombie stays.
     std::thread([pid] { waitFor(pid); }).detach();

@@ -103,6 +103,11 @@ bool isFile(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool isReparsePoint(const std::string& path) {
+    const DWORD a = attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 OpenResult openForReading(const std::string& path, int mode) {
     if (holdsNul(path)) {
         return OpenResult{-1, ERROR_INVALID_NAME};

@@ -13,6 +13,10 @@ namespace rt::win32 {
 bool isFolder(const std::string& path);
 // True for anything that exists and is not a folder.
 bool isFile(const std::string& path);
+// True when the last part of the path is a reparse point: a junction, a mount point, a
+// symbolic link or any other kind. The attributes are those of the name itself, never
+// of what it points to.
+bool isReparsePoint(const std::string& path);
 
 // Read access; the sharing comes from the mode's sharing bits:
 //   16 (0x10) others may not open the file at all, and the open fails with 32 while

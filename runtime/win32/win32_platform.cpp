@@ -115,6 +115,10 @@ bool Win32Platform::fileExists(const std::string& path) {
     return isFile(path);
 }
 
+bool Win32Platform::isLink(const std::string& path) {
+    return isReparsePoint(path);
+}
+
 OpenResult Win32Platform::openRead(const std::string& path, int mode) {
     return openForReading(path, mode);
 }

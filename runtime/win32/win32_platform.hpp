@@ -36,6 +36,7 @@ class Win32Platform : public Platform, public GraphicalConsoleHost {
 
     bool folderExists(const std::string& path) override;
     bool fileExists(const std::string& path) override;
+    bool isLink(const std::string& path) override;
     OpenResult openRead(const std::string& path, int mode) override;
     OpenResult createWrite(const std::string& path) override;
     long read(int handle, char* buffer, long count, int* osCode) override;

@@ -19,7 +19,15 @@ const std::string twoJobs = "[1]\r\nquelle1\r\nziel\r\n*.*\r\n/E\r\n"
                             "[2]\r\nquelle 2\r\nziel 2\r\n*.txt\r\n/R:0 /W:0\r\n"
                             "[3]\r\n";
 
-class BackupRun : public BinaryTest {};
+// The target roots are there: the program makes only the month and weekday folders.
+class BackupRun : public BinaryTest {
+  protected:
+    void SetUp() override {
+        BinaryTest::SetUp();
+        fs::create_directories(path("ziel"));
+        fs::create_directories(path("ziel 2"));
+    }
+};
 
 TEST_F(BackupRun, TwoJobsAnsweredYesMakeTheMonthFolderAndCopyIntoIt) {
     installRecordingCopyProgram(1);

@@ -56,6 +56,7 @@ TEST_F(ProgramArguments, VersionIsTheProgramsOwn) {
 TEST_F(ProgramArguments, OtherArgumentsAreNotRead) {
     installRecordingCopyProgram(0);
     writeFile("datensicherung.txt", "quelle\r\nziel\r\n*.*\r\n/E\r\n");
+    fs::create_directories(path("ziel"));
     const e2e::RunResult result = runIn("", "j\n\n", {}, {"-h", "help"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(recordedCopyCalls().size(), 1u) << result.out;

@@ -33,6 +33,7 @@ class DesktopDialogs : public e2e::BinaryTest {
         installRecordingCopyProgram(0);
         fs::create_directories(path("quelle"));
         writeFile("datensicherung.txt", "quelle\r\nziel\r\n*.*\r\n/E\r\n");
+        fs::create_directories(path("ziel"));
     }
 
     const e2e::VirtualDisplay& screen() const { return *screen_; }

@@ -36,6 +36,9 @@ TEST_F(ExampleRun, BacksUpTheSampleTreeIntoMonthThenWeekdayFolders) {
     fs::rename(path("datensicherung"), path("build") / "datensicherung");
     fs::copy_file(DS_COPY_PROGRAM, path("build") / "ROBOCOPY.exe");
     fs::copy_file(path("examples") / "datensicherung.txt", path("build") / "datensicherung.txt");
+    // The target roots the build makes beside the program.
+    fs::create_directories(path("build") / "sicherung" / "Dokumente");
+    fs::create_directories(path("build") / "sicherung" / "Bilder");
     const auto sourcesBefore = tree(path("examples"));
 
     const auto first = runIn("build", "j\n\nj\n\n");

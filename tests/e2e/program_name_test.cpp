@@ -28,7 +28,7 @@ class ProgramName : public e2e::BinaryTest, public ::testing::WithParamInterface
 TEST_P(ProgramName, NamesTheJobFileAndFindsTheCopyProgramBesideTheProgramFile) {
     installRecordingCopyProgram(0);
     fs::create_directories(path("bin"));
-    fs::create_directories(path("work"));
+    fs::create_directories(path("work/ziel"));
     const fs::path link = path("bin") / "arbeit";
     fs::create_symlink(path("datensicherung"), link);
     writeFile("work/arbeit.txt", jobFor("aus-arbeit"));

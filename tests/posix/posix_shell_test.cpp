@@ -225,19 +225,31 @@ class CommandInterpreter : public testing::Test {
     std::ostringstream errors;
 };
 
-TEST_F(CommandInterpreter, MakesEveryMissingLevel) {
+TEST_F(CommandInterpreter, MakesTheFolderInAFolderThatIsThere) {
     const std::string spellings[] = {"/C MD ",    "/c md ",    "  /C  MD   ", "/C Md\t",
                                      "/C MKDIR ", "/c mkdir ", "/CMD ",       "/C\tmD "};
     int n = 0;
     for (const std::string& spelling : spellings) {
-        const std::string target = "n" + std::to_string(++n) + "/zwei/drei";
+        const std::string target = "n" + std::to_string(++n);
         EXPECT_EQ(md(spelling + windows(target)), 0) << spelling << errors.str();
         EXPECT_TRUE(folder(target)) << spelling;
         EXPECT_EQ(errors.str(), "");
     }
 }
 
+// A folder missing above the one to make may be a backup disk that is not plugged in:
+// nothing is made on the disk below it.
+TEST_F(CommandInterpreter, MakesNoLevelAboveTheLastOne) {
+    EXPECT_EQ(md("/C MD " + windows("usb/Sicherung/202611")), 1);
+    EXPECT_NE(errors.str().find("Pfad nicht finden"), std::string::npos) << errors.str();
+    EXPECT_NE(errors.str().find(windows("usb/Sicherung/202611")), std::string::npos);
+    EXPECT_FALSE(fs::exists(temp.path() / "usb"));
+}
+
 TEST_F(CommandInterpreter, QuotesGroupAndBackslashesStayLiteral) {
+    for (const char* above : {"Ziel mit Blank", "a b", "a b/c", "x"}) {
+        fs::create_directories(temp.path() / above);
+    }
     EXPECT_EQ(md("/C MD \"" + windows("Ziel mit Blank/Montag") + "\\\""), 0) << errors.str();
     EXPECT_TRUE(folder("Ziel mit Blank/Montag"));
     EXPECT_EQ(md("/C MD \"" + windows("a b") + "\"\\c\\\"d e\""), 0) << errors.str();
@@ -267,8 +279,9 @@ TEST_F(CommandInterpreter, OneWhenAFolderExistedOrCouldNotBeMade) {
     EXPECT_TRUE(folder("neu2"));
 
     EXPECT_EQ(md("/C MD " + windows("datei")), 1);
+    EXPECT_NE(errors.str().find("existiert bereits"), std::string::npos) << errors.str();
     EXPECT_EQ(md("/C MD " + windows("datei/unter")), 1);
-    EXPECT_NE(errors.str().find("nicht erstellt"), std::string::npos) << errors.str();
+    EXPECT_NE(errors.str().find("Pfad nicht finden"), std::string::npos) << errors.str();
     EXPECT_TRUE(fs::is_regular_file(temp.path() / "datei"));
 
     EXPECT_EQ(md("/C MD"), 1);
@@ -388,6 +401,8 @@ TEST_F(CommandInterpreter, ReachedThroughRunWithoutAProgram) {
     std::ostringstream out, err;
     rt::posix::PosixPlatform platform(in, out, err);
     const CurrentFolder inside(temp.path());
+    fs::create_directories(temp.path() / "Ziel mit Blank");
+    fs::create_directories(temp.path() / "nicht");
     EXPECT_EQ(platform.run("", "/C MD \"" + windows("Ziel mit Blank/Montag") + "\\\"", true), 0);
     EXPECT_TRUE(folder("Ziel mit Blank/Montag"));
     EXPECT_EQ(platform.run("", "/C MD \"" + windows("Ziel mit Blank") + "\"", true), 1);

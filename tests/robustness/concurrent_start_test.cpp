@@ -25,8 +25,11 @@ bool onlyFolderExistsMessages(const std::string& err) {
         std::size_t end = err.find('\n', start);
         end = end == std::string::npos ? err.size() : end;
         const std::string line = err.substr(start, end - start);
+        // A folder the other run made first; the month's mark that the other run removed
+        // first, once its copy was complete.
         if (line.find_first_not_of("\r") != std::string::npos &&
-            line.find("existiert bereits.") == std::string::npos) {
+            line.find("existiert bereits.") == std::string::npos &&
+            line != "Das System kann die angegebene Datei nicht finden.") {
             return false;
         }
         start = end + 1;
@@ -52,6 +55,9 @@ TEST(ConcurrentStart, OneRefusalOrTwoCleanRunsNeverHalfAJobList) {
     }
     jobs += "[10]\r\n";
     robust::writeFile(dir / "datensicherung.txt", jobs);
+    for (int i = 1; i <= 9; ++i) {
+        fs::create_directories(dir / ("Ziel" + std::to_string(i)));
+    }
 
     int refusals = 0;
     for (int round = 0; round < 12; ++round) {

@@ -111,6 +111,12 @@ const std::string notStarted2 =
     "Datensicherung von Q2\\*.txt nach B\\202611 fehlgeschlagen! (ROBOCOPY.exe konnte nicht "
     "gestartet werden)";
 const std::string cancelled = "Datensicherung vor dem Start abgebrochen!";
+const std::string notMade1 = "Datensicherung von Q1\\*.* nach A\\Dienstag nicht gestartet: Ordner "
+                             "A\\Dienstag fehlt und konnte nicht angelegt werden!";
+const std::string noRoot2 = "Datensicherung von Q2\\*.txt nach B\\202611 nicht gestartet: "
+                            "Zielordner B nicht gefunden (Laufwerk nicht angeschlossen?)!";
+const std::string notMade2 = "Datensicherung von Q2\\*.txt nach B\\202611 nicht gestartet: "
+                             "Ordner B\\202611 fehlt und konnte nicht angelegt werden!";
 
 TEST_F(FaultInjection, AFaultFreeRunCopiesBothJobs) {
     const auto o = runWith({});
@@ -160,14 +166,20 @@ TEST_F(FaultInjection, EachCallFailingAloneEndsInTheDocumentedState) {
             EXPECT_EQ(o.exitCode, 0);
             EXPECT_EQ(o.messages(), (std::vector<std::string>{done1, done2}));
             break;
-        case Op::MakeFolder:
-            // Whether the folder was made is not looked at: both jobs are confirmed and
-            // copied.
+        case Op::MakeFolder: {
+            // A target folder that could not be made ends its job with a message; the
+            // other job runs. The folder commands of job 2: the month's mark, the month
+            // folder, and the mark's removal after the copy (which, failing, leaves the
+            // month to be made again).
             EXPECT_EQ(o.exitCode, 0);
-            EXPECT_EQ(o.messages(), (std::vector<std::string>{done1, done2}));
-            EXPECT_EQ(o.copiesStarted(), 2);
-            EXPECT_FALSE(fs::exists(o.folder / (n == 0 ? "A/Dienstag" : "B/202611")));
+            const std::vector<std::string> expected[] = {
+                {notMade1, done2}, {done1, noRoot2}, {done1, notMade2}, {done1, done2}};
+            ASSERT_LT(n, 4);
+            EXPECT_EQ(o.messages(), expected[n]);
+            EXPECT_EQ(o.copiesStarted(), n == 3 ? 2 : 1);
+            EXPECT_EQ(fs::exists(o.folder / "B" / "202611-unvollstaendig"), n >= 2);
             break;
+        }
         case Op::Confirm:
             // A confirmation that cannot be shown is no Yes: that job is not copied, the
             // other one is.
@@ -208,7 +220,7 @@ TEST_P(EveryCallOfAKindFailing, EndsInTheDocumentedState) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, EveryCallOfAKindFailing,
     ::testing::Values(Always{"Close", Op::Close, {done1, done2}, 2},
-                      Always{"MakeFolder", Op::MakeFolder, {done1, done2}, 2},
+                      Always{"MakeFolder", Op::MakeFolder, {notMade1, noRoot2}, 0},
                       Always{"Confirm", Op::Confirm, {cancelled, cancelled}, 0},
                       Always{"StartProgram", Op::StartProgram, {notStarted1, notStarted2}, 0},
                       Always{"OpenRead", Op::OpenRead, {refusal}, 0}),

@@ -1,7 +1,7 @@
 // Hostile and unlucky job files and files in the program's way, through the built program
 // with the real copy program: no job line ever takes another line's role, nothing is made
 // outside the folders a job names, no special file blocks the program, the error log never
-// writes through a link, and a cancelled first run of a month leaves no empty month folder.
+// writes through a link, and a cancelled first run of a month leaves the month to the next run.
 #include "tests/robustness/process.hpp"
 #include "tests/support/silent_display.hpp"
 
@@ -35,6 +35,10 @@ class JobSafety : public ::testing::Test {
         fs::copy_file(ROBOCOPY_EXE, dir_ / "ROBOCOPY.exe");
         robust::writeFile(dir_ / "quelle" / "a.txt", "Inhalt");
         robust::writeFile(dir_ / "que\tlle" / "a.txt", "Inhalt");
+        // The target roots the jobs name: only the month and weekday folders are made.
+        for (const char* root : {"ziel", "ziel2", "ziel\t", "zi\tel"}) {
+            fs::create_directories(dir_ / root);
+        }
     }
     void TearDown() override {
         std::error_code ec;
@@ -221,13 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostileJob{"DriveLetterTargetRoot",
                    "quelle\r\nC:\\Sicherung\r\n*.*\r\n/E\r\n",
                    "j\n\n",
-                   "fehlgeschlagen",
+                   "Zielordner C:\\Sicherung nicht gefunden",
                    {},
                    ""},
         HostileJob{"DriveRelativeTargetRoot",
                    "quelle\r\nd:Sicherung\r\n*.*\r\n/E\r\n",
                    "j\n\n",
-                   "fehlgeschlagen",
+                   "Zielordner d:Sicherung nicht gefunden",
                    {},
                    ""},
         // A quote would end a quoted word: the rest of the line would become the copy's
@@ -310,10 +314,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "erledigt.",
                    {"ziel"},
                    "ziel/" + month + "/a.txt"},
-        HostileJob{"DriveLetterTargetRootCancelled",
+        HostileJob{"DriveLetterTargetRootNeverAsked",
                    "quelle\r\nC:\\Sicherung\r\n*.*\r\n/E\r\n",
                    "n\n\n",
-                   "abgebrochen",
+                   "Zielordner C:\\Sicherung nicht gefunden",
                    {},
                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -423,18 +427,20 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A first run of the month that ends without a copy leaves no empty month folder behind,
-// so the next run that month still makes the month's backup.
+// A first run of the month that ends without a copy leaves the month under way (its
+// mark beside the month folder), so the next run that month still makes the month's
+// backup. (Signals at the question and during the copy: interrupted_run_test.cpp.)
 TEST_F(JobSafety, ACancelledFirstRunOfTheMonthLeavesTheMonthToTheNextRun) {
     const std::string job = "quelle\r\nziel\r\n*.*\r\n/E\r\n";
     const auto cancelled = backup(job, "n\n\n");
     EXPECT_EQ(cancelled.exitCode, 0) << cancelled.err;
     EXPECT_NE(cancelled.out.find("abgebrochen"), std::string::npos) << cancelled.out;
-    EXPECT_FALSE(fs::exists(dir() / "ziel" / month));
+    EXPECT_TRUE(fs::is_directory(dir() / "ziel" / (month + "-unvollstaendig")));
 
     const auto copied = backup(job, "j\n\n");
     EXPECT_EQ(copied.exitCode, 0) << copied.err;
     EXPECT_EQ(robust::readFile(dir() / "ziel" / month / "a.txt"), "Inhalt");
+    EXPECT_FALSE(fs::exists(dir() / "ziel" / (month + "-unvollstaendig")));
 }
 
 } // namespace

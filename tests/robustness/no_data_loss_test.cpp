@@ -104,6 +104,8 @@ TEST_P(GeneratedTrees, TheProgramWritesOnlyInsideItsTargetRoots) {
     const fs::path earlier = dir() / "ziele" / "z 2" / weekday;
     robust::generateTree(earlier, seed + 500, 30, 3);
     fs::create_directories(dir() / "ziele" / "z 2" / month);
+    fs::create_directories(dir() / "ziele" / "z1");
+    fs::create_directories(dir() / "ziele" / "z3");
     fs::remove_all(earlier / "sub");
     fs::remove_all(earlier / "Daten");
     fs::create_directory_symlink(dir() / "aussen", earlier / "link hinaus");
@@ -125,7 +127,15 @@ TEST_P(GeneratedTrees, TheProgramWritesOnlyInsideItsTargetRoots) {
         const auto result = robust::runProgram(
             {dir() / "prog" / "datensicherung", {}, dir() / "prog", "j\n\nj\n\nj\n\n"});
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(occurrences(result.out, "erledigt."), 3) << result.out;
+        // The mirror's earlier backup holds links named like folders of the source: the
+        // first copy counts them as mismatches (status 4 to 7), which is not called done;
+        // the second finds them replaced.
+        const int mismatches = run == 0 ? 1 : 0;
+        EXPECT_EQ(occurrences(result.out, "erledigt."), 3 - mismatches) << result.out;
+        EXPECT_EQ(occurrences(result.out, "nach ../ziele/z 2\\" + weekday +
+                                              " unvollständig: nicht alles wurde kopiert!"),
+                  mismatches)
+            << result.out;
         auto after = robust::snapshot(dir());
         // The job file is the program's own input and stays as it is.
         expectChangesOnlyInside(before, after, roots);

@@ -52,6 +52,9 @@ void ScriptedPlatform::messageBox(const std::string& text) {
 int ScriptedPlatform::confirmBox(bool ownedByDesktop, const std::string& text,
                                  const std::string& title, int buttons, int style) {
     dialogs.push_back({"confirm", text, title, buttons, style, ownedByDesktop, {}});
+    if (whileAsking) {
+        whileAsking();
+    }
     if (confirmAnswers.empty()) {
         return rt::mb::IDCANCEL;
     }
@@ -72,6 +75,11 @@ int ScriptedPlatform::alert(const std::string& text, const std::vector<std::stri
     const int answer = alertAnswers.front();
     alertAnswers.pop_front();
     return answer;
+}
+
+bool ScriptedPlatform::isLink(const std::string& path) {
+    std::error_code ec;
+    return fs::is_symlink(hostPath(path), ec);
 }
 
 bool ScriptedPlatform::folderExists(const std::string& path) {

@@ -43,6 +43,9 @@ class ScriptedPlatform : public rt::Platform, public rt::GraphicalConsoleHost {
     // empty a confirmation gets Cancel (2) and an alert 0 with no answer possible.
     std::deque<int> confirmAnswers;
     std::deque<int> alertAnswers;
+    // Called while a confirmation box is shown, before it is answered: what others do
+    // while the question waits.
+    std::function<void()> whileAsking;
     // The exit status of every program start other than the interpreter (-1: could
     // not be started).
     std::function<int(const ShellCall&)> programResult = [](const ShellCall&) { return 0; };
@@ -93,6 +96,7 @@ class ScriptedPlatform : public rt::Platform, public rt::GraphicalConsoleHost {
     }
     bool folderExists(const std::string& path) override;
     bool fileExists(const std::string& path) override;
+    bool isLink(const std::string& path) override;
     rt::OpenResult openRead(const std::string& path, int mode) override;
     rt::OpenResult createWrite(const std::string& path) override;
     long read(int handle, char* buffer, long count, int* osCode) override;

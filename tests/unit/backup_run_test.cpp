@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -87,12 +88,15 @@ TEST_F(BackupRun, FirstRunOfTheMonthMakesAndUsesTheMonthFolderThenTheWeekdayFold
     platform->confirmAnswers = {6, 6, 6};
     KOPIEREN(job("C:\\Daten", "ziel", "*.*", "/E"));
     EXPECT_TRUE(isFolder("ziel/202602"));
-    ASSERT_EQ(platform->shellCalls.size(), 2u);
+    EXPECT_FALSE(fs::exists(folder() / "ziel" / "202602-unvollstaendig")) << "copy succeeded";
+    ASSERT_EQ(platform->shellCalls.size(), 4u);
     EXPECT_EQ(platform->shellCalls[0].program, "");
-    EXPECT_EQ(platform->shellCalls[0].parameters, "/C MD ziel\\202602");
-    EXPECT_EQ(platform->shellCalls[1].program, "ROBOCOPY.exe");
-    EXPECT_EQ(platform->shellCalls[1].parameters, "C:\\Daten ziel\\202602 *.* /E");
-    EXPECT_TRUE(platform->shellCalls[1].wait);
+    EXPECT_EQ(platform->shellCalls[0].parameters, "/C MD ziel\\202602-unvollstaendig");
+    EXPECT_EQ(platform->shellCalls[1].parameters, "/C MD ziel\\202602");
+    EXPECT_EQ(platform->shellCalls[2].program, "ROBOCOPY.exe");
+    EXPECT_EQ(platform->shellCalls[2].parameters, "C:\\Daten ziel\\202602 *.* /E");
+    EXPECT_TRUE(platform->shellCalls[2].wait);
+    EXPECT_EQ(platform->shellCalls[3].parameters, "/C RD ziel\\202602-unvollstaendig");
 
     platform->shellCalls.clear();
     KOPIEREN(job("C:\\Daten", "ziel", "*.*", "/E"));
@@ -112,7 +116,8 @@ TEST_F(BackupRun, JanuaryUsesTheYearFollowedByZeroZero) {
     platform->confirmAnswers = {6};
     KOPIEREN(job("q", "ziel", "*.*", ""));
     EXPECT_TRUE(isFolder("ziel/202700"));
-    EXPECT_EQ(platform->shellCalls.back().parameters, "q ziel\\202700 *.* ");
+    ASSERT_EQ(platform->shellCalls.size(), 4u);
+    EXPECT_EQ(platform->shellCalls[2].parameters, "q ziel\\202700 *.* ");
 }
 
 TEST_F(BackupRun, ConfirmationShowsTheJobAndCopiesOnlyOnYes) {
@@ -134,63 +139,85 @@ TEST_F(BackupRun, ConfirmationShowsTheJobAndCopiesOnlyOnYes) {
     EXPECT_EQ(messages[0].text, "Datensicherung von S\\F nach R\\Dienstag erledigt.");
 }
 
-TEST_F(BackupRun, AnyAnswerButYesCancelsAndRemovesTheEmptyMonthFolderAgain) {
+// Until a copy into the month folder is complete, its mark stays, and every run takes
+// the month folder again; only a complete copy lets the next run go to the weekday folder.
+TEST_F(BackupRun, AnyAnswerButYesLeavesTheMonthUnderWayForTheNextRun) {
+    platform->setDate(2026, 5, 4);
     for (const int answer : {7, 2, 0}) {
-        platform->setDate(2026, 5, 4);
         platform->dialogs.clear();
-        platform->shellCalls.clear();
         platform->confirmAnswers = {answer};
         KOPIEREN(job("S", "R", "*.*", ""));
-        ASSERT_EQ(platform->shellCalls.size(), 2u) << answer;
-        EXPECT_EQ(platform->shellCalls[0].parameters, "/C MD R\\202604") << "nothing copied";
-        EXPECT_EQ(platform->shellCalls[1].parameters, "/C RD R\\202604");
         const auto messages = platform->dialogsOf("msgbox");
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, "Datensicherung vor dem Start abgebrochen!");
-        EXPECT_FALSE(fs::exists(folder() / "R" / "202604")) << answer;
-        EXPECT_TRUE(isFolder("R")) << "only the month folder goes";
+        EXPECT_EQ(platform->dialogsOf("confirm")[0].title,
+                  "Datensicherung von S\\*.*\r\n nach R\\202604");
     }
-    // So the next run of the month still makes the month's backup.
+    for (const auto& call : platform->shellCalls) {
+        EXPECT_TRUE(call.program.empty()) << "nothing copied: " << call.parameters;
+    }
+    EXPECT_TRUE(isFolder("R/202604-unvollstaendig"));
     platform->confirmAnswers = {6};
     KOPIEREN(job("S", "R", "*.*", ""));
-    EXPECT_EQ(platform->shellCalls.back().parameters, "S R\\202604 *.* ");
-    EXPECT_TRUE(isFolder("R/202604"));
+    EXPECT_EQ(platform->shellCalls.back().parameters, "/C RD R\\202604-unvollstaendig");
+    EXPECT_EQ(platform->shellCalls[platform->shellCalls.size() - 2].parameters, "S R\\202604 *.* ");
+    EXPECT_FALSE(fs::exists(folder() / "R" / "202604-unvollstaendig"));
 }
 
-struct MonthFolderEnd {
+struct MonthEnd {
     const char* name;
-    int status;       // of the copy program (-1: not started)
-    bool leavesFile;  // the copy put a file into the month folder
-    bool removeTried; // RD was asked for (it removes an empty folder only)
-    bool kept;
+    int status; // of the copy program (-1: not started)
+    bool monthMade;
 };
 
-class MonthFolderAfterTheCopy : public BackupRun,
-                                public ::testing::WithParamInterface<MonthFolderEnd> {};
+class MonthAfterTheCopy : public BackupRun, public ::testing::WithParamInterface<MonthEnd> {};
 
-// A month folder this run made stays only when the copy succeeded or put something in it.
-TEST_P(MonthFolderAfterTheCopy, StaysOnlyWhenFilledOrDone) {
+// The month counts as made (its mark goes, the next run takes the weekday folder) only
+// after a complete copy: not after one that failed, was not started, was cut off by a
+// signal or left mismatches.
+TEST_P(MonthAfterTheCopy, CountsAsMadeOnlyAfterACompleteCopy) {
     const auto& c = GetParam();
     platform->setDate(2026, 5, 4);
-    platform->confirmAnswers = {6};
+    platform->confirmAnswers = {6, 6};
+    int copies = 0;
     platform->programResult = [&](const test::ShellCall&) {
-        if (c.leavesFile) {
-            writeFile("R/202604/teil.txt", "x");
-        }
-        return c.status;
+        writeFile("R/202604/teil.txt", "x");
+        return copies++ == 0 ? c.status : 0;
     };
     KOPIEREN(job("S", "R", "*.*", ""));
-    EXPECT_EQ(isFolder("R/202604"), c.kept);
-    EXPECT_EQ(platform->shellCalls.back().parameters == "/C RD R\\202604", c.removeTried);
+    EXPECT_TRUE(isFolder("R/202604"));
+    EXPECT_EQ(isFolder("R/202604-unvollstaendig"), !c.monthMade);
+
+    platform->shellCalls.clear();
+    KOPIEREN(job("S", "R", "*.*", ""));
+    const auto copy = std::find_if(platform->shellCalls.begin(), platform->shellCalls.end(),
+                                   [](const auto& call) { return !call.program.empty(); });
+    ASSERT_NE(copy, platform->shellCalls.end());
+    EXPECT_EQ(copy->parameters, c.monthMade ? "S R\\Montag *.* " : "S R\\202604 *.* ");
+    EXPECT_FALSE(isFolder("R/202604-unvollstaendig")) << "the second copy completed the month";
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, MonthFolderAfterTheCopy,
-                         ::testing::Values(MonthFolderEnd{"NotStarted", -1, false, true, false},
-                                           MonthFolderEnd{"FailedEmpty", 8, false, true, false},
-                                           MonthFolderEnd{"FailedWithFiles", 16, true, true, true},
-                                           MonthFolderEnd{"NothingToCopy", 0, false, false, true},
-                                           MonthFolderEnd{"Copied", 1, true, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, MonthAfterTheCopy,
+    ::testing::Values(MonthEnd{"NotStarted", -1, false}, MonthEnd{"Failed", 8, false},
+                      MonthEnd{"FatalError", 16, false}, MonthEnd{"EndedBySigkill", 137, false},
+                      MonthEnd{"Mismatches", 4, false}, MonthEnd{"MismatchesAndCopies", 7, false},
+                      MonthEnd{"NothingToCopy", 0, true}, MonthEnd{"Copied", 1, true},
+                      MonthEnd{"CopiedAndExtras", 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackupRun, AMonthFolderFoundWithItsMarkIsTakenAgain) {
+    platform->setDate(2026, 5, 4);
+    fs::create_directories(folder() / "R" / "202604" / "alt");
+    fs::create_directories(folder() / "R" / "202604-unvollstaendig");
+    platform->confirmAnswers = {6};
+    KOPIEREN(job("S", "R", "*.*", "/MIR"));
+    ASSERT_EQ(platform->shellCalls.size(), 2u) << "nothing made";
+    EXPECT_EQ(platform->shellCalls[0].parameters, "S R\\202604 *.* /MIR");
+    EXPECT_EQ(platform->shellCalls[1].parameters, "/C RD R\\202604-unvollstaendig");
+    EXPECT_EQ(platform->dialogsOf("msgbox")[0].text,
+              "Datensicherung von S\\*.* nach R\\202604 erledigt.");
+}
 
 TEST_F(BackupRun, AMonthFolderMadeEarlierAndTheWeekdayFolderAreNeverRemoved) {
     platform->setDate(2026, 5, 4);
@@ -201,6 +228,103 @@ TEST_F(BackupRun, AMonthFolderMadeEarlierAndTheWeekdayFolderAreNeverRemoved) {
     EXPECT_EQ(platform->shellCalls[0].parameters, "/C MD R\\Montag");
     EXPECT_TRUE(isFolder("R/202604"));
     EXPECT_TRUE(isFolder("R/Montag"));
+}
+
+struct TargetCase {
+    const char* name;
+    std::function<void(const fs::path& root)> prepare; // the target root as found
+    std::string target;                                // the subfolder the job names
+    std::string why;                                   // end of the message
+};
+
+class RefusedTarget : public BackupRun, public ::testing::WithParamInterface<TargetCase> {};
+
+const std::string isALink = " ist ein Verweis auf einen anderen Ort, kein eigener Ordner!";
+const std::string notMade = " fehlt und konnte nicht angelegt werden!";
+
+// A target subfolder that is a link would send the copy (and /MIR's deletions) elsewhere;
+// one that is not there cannot take the backup. Either ends the job with a message that
+// names the folder, before the question; nothing is copied.
+TEST_P(RefusedTarget, EndsTheJobBeforeTheQuestion) {
+    const auto& c = GetParam();
+    platform->setDate(2026, 12, 8);
+    fs::create_directories(folder() / "anderswo");
+    writeFile("anderswo/wichtig.txt", "x");
+    c.prepare(folder() / "R");
+    if (IsSkipped()) {
+        return;
+    }
+    platform->confirmAnswers = {6};
+    KOPIEREN(job("S", "R", "*.*", "/MIR"));
+    for (const auto& call : platform->shellCalls) {
+        EXPECT_TRUE(call.program.empty()) << "nothing copied: " << call.parameters;
+    }
+    EXPECT_TRUE(platform->dialogsOf("confirm").empty());
+    const auto messages = platform->dialogsOf("msgbox");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              "Datensicherung von S\\*.* nach R\\" + c.target + " nicht gestartet: " + c.why);
+    EXPECT_TRUE(fs::exists(folder() / "anderswo" / "wichtig.txt"));
+}
+
+void plantLink(const fs::path& to, const fs::path& at) {
+    fs::create_directories(at.parent_path());
+    std::error_code ec;
+    fs::create_directory_symlink(to, at, ec);
+    if (ec) {
+        GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, RefusedTarget,
+    ::testing::Values(TargetCase{"WeekdayFolderIsALink",
+                                 [](const fs::path& r) {
+                                     fs::create_directories(r / "202611");
+                                     plantLink(r.parent_path() / "anderswo", r / "Dienstag");
+                                 },
+                                 "Dienstag", "Ordner R\\Dienstag" + isALink},
+                      TargetCase{"WeekdayFolderIsADanglingLink",
+                                 [](const fs::path& r) {
+                                     fs::create_directories(r / "202611");
+                                     plantLink(r / "nichts", r / "Dienstag");
+                                 },
+                                 "Dienstag", "Ordner R\\Dienstag" + isALink},
+                      TargetCase{"MonthFolderUnderWayIsALink",
+                                 [](const fs::path& r) {
+                                     fs::create_directories(r / "202611-unvollstaendig");
+                                     plantLink(r.parent_path() / "anderswo", r / "202611");
+                                 },
+                                 "202611", "Ordner R\\202611" + isALink},
+                      TargetCase{"WeekdayFolderIsAFile",
+                                 [](const fs::path& r) {
+                                     fs::create_directories(r / "202611");
+                                     std::ofstream(r / "Dienstag") << "x";
+                                 },
+                                 "Dienstag", "Ordner R\\Dienstag" + notMade},
+                      TargetCase{"TargetRootIsAFile",
+                                 [](const fs::path& r) { std::ofstream(r) << "x"; }, "202611",
+                                 "Zielordner R nicht gefunden (Laufwerk nicht angeschlossen?)!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The question may wait for hours: the folder is looked at again where the copy uses it.
+TEST_F(BackupRun, AMonthFolderSwappedForALinkWhileTheQuestionWaitsIsRefused) {
+    platform->setDate(2026, 12, 8);
+    fs::create_directories(folder() / "anderswo");
+    platform->whileAsking = [&] {
+        fs::remove(folder() / "R" / "202611");
+        plantLink(folder() / "anderswo", folder() / "R" / "202611");
+    };
+    platform->confirmAnswers = {6};
+    KOPIEREN(job("S", "R", "*.*", "/MIR"));
+    EXPECT_TRUE(platform->dialogsOf("msgbox").size() == 1u);
+    EXPECT_EQ(platform->dialogsOf("msgbox")[0].text,
+              "Datensicherung von S\\*.* nach R\\202611 nicht gestartet: Ordner R\\202611" +
+                  isALink);
+    for (const auto& call : platform->shellCalls) {
+        EXPECT_TRUE(call.program.empty()) << "nothing copied: " << call.parameters;
+    }
+    EXPECT_TRUE(isFolder("R/202611-unvollstaendig")) << "the month is still to be made";
 }
 
 struct Outcome {
@@ -225,7 +349,9 @@ TEST_P(CopyOutcome, ReportsTheCopyProgramsResult) {
 INSTANTIATE_TEST_SUITE_P(
     Statuses, CopyOutcome,
     ::testing::Values(Outcome{0, " erledigt."}, Outcome{1, " erledigt."}, Outcome{3, " erledigt."},
-                      Outcome{7, " erledigt."}, Outcome{8, " fehlgeschlagen! (Rückgabewert 8)"},
+                      Outcome{4, " unvollständig: nicht alles wurde kopiert! (Rückgabewert 4)"},
+                      Outcome{7, " unvollständig: nicht alles wurde kopiert! (Rückgabewert 7)"},
+                      Outcome{8, " fehlgeschlagen! (Rückgabewert 8)"},
                       Outcome{16, " fehlgeschlagen! (Rückgabewert 16)"},
                       Outcome{-1,
                               " fehlgeschlagen! (ROBOCOPY.exe konnte nicht gestartet werden)"}));
@@ -262,8 +388,9 @@ TEST_F(BackupRun, TrailingBackslashOnTheRootGivesTwoBackslashes) {
     platform->setDate(2026, 12, 8);
     platform->confirmAnswers = {6};
     KOPIEREN(job("S", "R\\", "*.*", ""));
-    EXPECT_EQ(platform->shellCalls[0].parameters, "/C MD R\\\\202611");
-    EXPECT_EQ(platform->shellCalls[1].parameters, "S R\\\\202611 *.* ");
+    EXPECT_EQ(platform->shellCalls[0].parameters, "/C MD R\\\\202611-unvollstaendig");
+    EXPECT_EQ(platform->shellCalls[1].parameters, "/C MD R\\\\202611");
+    EXPECT_EQ(platform->shellCalls[2].parameters, "S R\\\\202611 *.* ");
 }
 
 struct Quoting {
@@ -272,7 +399,8 @@ struct Quoting {
     std::string folderCommand, madeFolder, copyParameters, title;
 };
 
-// Windows names hold no tab: there the folder is not made, on Linux it is.
+// Windows names hold no tab: there the folder is not made (and the job is not run), on
+// Linux it is.
 #ifdef _WIN32
 const std::string tabFolder;
 #else
@@ -290,12 +418,18 @@ TEST_P(QuotedFolders, ReachTheCommandsAsOneWord) {
     platform->setDate(2026, 12, 8);
     platform->confirmAnswers = {6};
     KOPIEREN(job(c.source, c.root, "*.*", "/E"));
-    EXPECT_EQ(platform->shellCalls[0].parameters, c.folderCommand);
-    if (!c.madeFolder.empty()) {
-        EXPECT_TRUE(isFolder(c.madeFolder));
+    if (c.madeFolder.empty()) {
+        // A folder this system cannot make ends the job with a message, nothing copied.
+        ASSERT_EQ(platform->shellCalls.size(), 1u);
+        EXPECT_NE(platform->dialogsOf("msgbox")[0].text.find("konnte nicht angelegt werden"),
+                  std::string::npos);
+        return;
     }
-    EXPECT_EQ(platform->shellCalls[1].parameters, c.copyParameters);
-    const auto words = wincmd::split(platform->shellCalls[1].parameters);
+    ASSERT_EQ(platform->shellCalls.size(), 4u);
+    EXPECT_EQ(platform->shellCalls[1].parameters, c.folderCommand);
+    EXPECT_TRUE(isFolder(c.madeFolder));
+    EXPECT_EQ(platform->shellCalls[2].parameters, c.copyParameters);
+    const auto words = wincmd::split(platform->shellCalls[2].parameters);
     ASSERT_EQ(words.size(), 4u);
     EXPECT_EQ(words[0], c.source);
     EXPECT_EQ(words[1], c.root + "\\202611");

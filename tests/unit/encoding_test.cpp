@@ -150,6 +150,16 @@ class JobFileEncoding : public test::ProgramTest {
     std::shared_ptr<WindowsRulePlatform> windows;
 };
 
+// The parameters of the copy among the program starts; empty when there was none.
+std::string copyCall(const std::vector<test::ShellCall>& calls) {
+    for (const auto& call : calls) {
+        if (!call.program.empty()) {
+            return call.parameters;
+        }
+    }
+    return {};
+}
+
 TEST_F(JobFileEncoding, MarkedUtf8AndCodePageFilesRunTheSameJobs) {
     const std::string utf8Job = "[1]\r\nQ\xC3\xBClle\r\nZiel\\B\xC3\xBCro\r\n*.*\r\n/E\r\n[2]\r\n";
     const std::string codePageJob = "[1]\r\nQ\xFClle\r\nZiel\\B\xFCro\r\n*.*\r\n/E\r\n[2]\r\n";
@@ -158,12 +168,11 @@ TEST_F(JobFileEncoding, MarkedUtf8AndCodePageFilesRunTheSameJobs) {
         windows->confirmAnswers = {rt::mb::IDYES};
         writeFile("datensicherung.txt", content);
         MAIN();
-        ASSERT_EQ(windows->shellCalls.size(), 2u);
+        ASSERT_FALSE(windows->shellCalls.empty());
         EXPECT_EQ(windows->shellCalls[0].parameters.rfind("/C MD Ziel\\B\xC3\xBCro\\", 0), 0u)
             << windows->shellCalls[0].parameters;
-        EXPECT_EQ(windows->shellCalls[1].parameters.rfind("Q\xC3\xBClle Ziel\\B\xC3\xBCro\\", 0),
-                  0u)
-            << windows->shellCalls[1].parameters;
+        const auto copy = copyCall(windows->shellCalls);
+        EXPECT_EQ(copy.rfind("Q\xC3\xBClle Ziel\\B\xC3\xBCro\\", 0), 0u) << copy;
     }
 }
 
@@ -177,9 +186,8 @@ TEST_F(JobFileEncoding, ThePlatformsOwnRuleIsUsed) {
         "datensicherung.txt",
         "\xEF\xBB\xBF[1]\r\nQ\xFClle\r\nz\r\n*.*\r\n/E\r\n[2]\r\nQ\r\nz\r\n*.*\r\n\r\n[3]\r\n");
     MAIN();
-    ASSERT_EQ(platform->shellCalls.size(), 2u);
-    EXPECT_EQ(platform->shellCalls[1].parameters.rfind("Q z\\", 0), 0u)
-        << platform->shellCalls[1].parameters;
+    const auto copy = copyCall(platform->shellCalls);
+    EXPECT_EQ(copy.rfind("Q z\\", 0), 0u) << copy;
     ASSERT_FALSE(platform->dialogs.empty());
     EXPECT_NE(platform->dialogs[0].text.find("Kodierung"), std::string::npos);
 }
@@ -216,11 +224,8 @@ TEST_F(JobFileEncoding, Utf16FilesWithAByteOrderMarkRunTheirJobs) {
             used->confirmAnswers = {rt::mb::IDYES};
             writeFile("datensicherung.txt", bytes);
             MAIN();
-            // The copy (the month folder is made by the first run only).
-            ASSERT_FALSE(used->shellCalls.empty()) << bigEndian;
-            EXPECT_EQ(
-                used->shellCalls.back().parameters.rfind("Q\xC3\xBClle Ziel\\B\xC3\xBCro\\", 0), 0u)
-                << used->shellCalls.back().parameters;
+            const auto copy = copyCall(used->shellCalls);
+            EXPECT_EQ(copy.rfind("Q\xC3\xBClle Ziel\\B\xC3\xBCro\\", 0), 0u) << bigEndian << copy;
         }
     }
 }

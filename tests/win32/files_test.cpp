@@ -157,4 +157,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ExistsCase{"empty", "", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A symbolic link or junction is a reparse point, whatever it points to; the folder
+// test still follows it (the backup refuses such a target folder by this test).
+TEST_F(Win32Files, ALinkToAFolderIsAReparsePoint) {
+    std::filesystem::create_directories(u8path("Sicherung\\anderswo"));
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(u8path("Sicherung\\anderswo"),
+                                              u8path("Sicherung\\Montag"), ec);
+    if (ec) {
+        GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    }
+    EXPECT_TRUE(platform.isLink("Sicherung\\Montag"));
+    EXPECT_TRUE(platform.isLink("Sicherung/Montag"));
+    EXPECT_FALSE(platform.isLink("Sicherung\\anderswo"));
+    EXPECT_FALSE(platform.isLink("Sicherung\\fehlt"));
+    EXPECT_FALSE(platform.isLink(""));
+}
+
 } // namespace
