@@ -94,18 +94,23 @@ Value KOPIEREN(const Value& cText, Loc loc) {
         return true;
     }
     const std::string cRCText = copyParameters(source, root + target.cZiel, files, arguments);
-    const int status = RUNSHELL(cRCText, "ROBOCOPY.exe", false);
-    if (copyComplete(status)) {
+    // Waited for as RUNSHELL(cRCText, "ROBOCOPY.exe", false) waits; the desktop shows the
+    // copy's progress meanwhile, and the copy program's error lines come back. A copy the
+    // person stopped is not complete, whatever its status.
+    const CopyRun copy = RUNCOPY(cRCText, "ROBOCOPY.exe", job);
+    const int status = copy.status;
+    const std::string why = copy.report.empty() ? "" : CRLF + CRLF + copy.report;
+    if (copyComplete(status) && !copy.stopped) {
         if (target.monthUnderWay) {
             monthCompleted(root, cMonat);
         }
         MSGBOX(job + t.done);
-    } else if (copyWithMismatches(status)) {
-        MSGBOX(job + t.incomplete + ALLTRIM(STR(status)) + ")");
+    } else if (copyWithMismatches(status) && !copy.stopped) {
+        MSGBOX(job + t.incomplete + ALLTRIM(STR(status)) + ")" + why);
     } else if (status == -1) {
         MSGBOX(job + t.notStarted);
     } else {
-        MSGBOX(job + t.failed + ALLTRIM(STR(status)) + ")");
+        MSGBOX(job + t.failed + ALLTRIM(STR(status)) + ")" + why);
     }
     return true;
 }

@@ -28,6 +28,11 @@ std::string Platform::startedName() {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+CopyRun Platform::runCopy(const std::string& program, const std::string& parameters,
+                          const std::string& /*caption*/) {
+    return CopyRun{run(program, parameters, true), {}};
+}
+
 std::string Platform::textFromFile(std::string bytes) {
     return std::string(withoutByteOrderMark(bytes));
 }

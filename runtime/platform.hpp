@@ -35,6 +35,17 @@ struct OpenResult {
     int osCode = 0;
 };
 
+// A copy program's run (Platform::runCopy).
+struct CopyRun {
+    int status = -1; // as Platform::run gives it
+    // Why the copy may have failed, for the person: that it was stopped, and the copy
+    // program's error lines (each with the system's text after it), lines joined by CR LF;
+    // empty when there is nothing to tell.
+    std::string report;
+    // The person stopped the copy: it is incomplete whatever its exit status says.
+    bool stopped = false;
+};
+
 // Windows message-box codes, used as numbers on every platform.
 namespace mb {
 inline constexpr int OK = 0, OKCANCEL = 1, ABORTRETRYIGNORE = 2, YESNOCANCEL = 3, YESNO = 4,
@@ -112,6 +123,11 @@ class Platform {
     // Windows rules. wait: wait for the end and return the exit status; -1 when it could not
     // be started.
     virtual int run(const std::string& program, const std::string& parameters, bool wait) = 0;
+    // A copy program (robocopy's output layout), started as run() starts a program, waited
+    // for. Where a person can watch, its progress is shown under `caption` (the job) with a
+    // way to stop the copy. Here: run(program, parameters, true), without a report.
+    virtual CopyRun runCopy(const std::string& program, const std::string& parameters,
+                            const std::string& caption);
 
     // --- texts about the system ---
     virtual std::string osErrorMessage(int osCode) = 0;

@@ -12,4 +12,10 @@ int RUNSHELL(std::string_view parameters, std::string_view program, bool async, 
     return platform().run(std::string(program), std::string(parameters), !async);
 }
 
+CopyRun RUNCOPY(std::string_view parameters, std::string_view program, std::string_view caption,
+                Loc loc) {
+    trace(loc);
+    return platform().runCopy(std::string(program), std::string(parameters), std::string(caption));
+}
+
 } // namespace rt

@@ -1,6 +1,7 @@
 // Starting programs.
 #pragma once
 
+#include "runtime/platform.hpp"
 #include "runtime/value.hpp"
 
 #include <string_view>
@@ -13,5 +14,11 @@ namespace rt {
 // when the program could not be started.
 int RUNSHELL(std::string_view parameters, std::string_view program = "", bool async = false,
              Loc loc = Loc::current());
+
+// RUNCOPY(parameters, program, caption): the copy program, waited for as RUNSHELL(
+// parameters, program) waits; while it runs the desktop shows its progress under the
+// caption where it can. The exit status (-1: not started) and what tells why it failed.
+CopyRun RUNCOPY(std::string_view parameters, std::string_view program, std::string_view caption,
+                Loc loc = Loc::current());
 
 } // namespace rt

@@ -19,12 +19,16 @@ bool driveRoot(std::string_view t, std::size_t at) {
            t[at + 1] == ':' && t[at + 2] == '\\';
 }
 
-// Where the cut may start: behind the root ("C:\" or "\\") of the path that holds the
-// last backslash, or the title's start when no path begins before it.
+// Where the cut may start: behind the root ("C:\", "\\" or a Linux path's "/") of the path that
+// holds the last backslash, or the title's start when no path begins before it.
 std::size_t pathMiddleStart(std::string_view t, std::size_t lastBackslash) {
     for (std::size_t at = lastBackslash + 1; at-- > 0;) {
         if (driveRoot(t, at)) {
             return std::min(at + 3, lastBackslash);
+        }
+        // A Linux path ("/srv/...") starts the title or follows a blank.
+        if (t[at] == '/' && (at == 0 || t[at - 1] == ' ')) {
+            return std::min(at + 1, lastBackslash);
         }
         // A server path starts the title or follows a blank; a doubled backslash inside a
         // path (C:\Sicherung\\Montag) starts none.

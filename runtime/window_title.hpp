@@ -13,7 +13,7 @@ namespace rt {
 std::string oneLineTitle(std::string_view title);
 
 // The title when `measure` gives it a width of at most `width`. Otherwise characters are
-// taken out of the middle of its last path (from the drive or server on to the last
+// taken out of the middle of its last path (from the drive, server or leading "/" on to the last
 // backslash) and "…" stands in their place, as few as make it fit; when the whole middle
 // is not enough, the cut reaches further towards the title's start. The text from the
 // last backslash on, the folder name at the end, is always kept whole. The title is

@@ -3,6 +3,8 @@
 #include "runtime/encoding.hpp"
 #include "runtime/platform.hpp"
 #include "runtime/posix/button_sets.hpp"
+#include "runtime/posix/gtk_title_fitting.hpp"
+#include "runtime/posix/progress_window.hpp"
 #include "runtime/window_title.hpp"
 
 #include <dlfcn.h>
@@ -203,9 +205,10 @@ class GtkDialogs : public DesktopDialogs {
         : gtk_(gtk), programName_(std::move(programName)) {}
 
     void messageBox(const std::string& text) override {
-        // No title, as on Windows; Enter, Esc and the close box all acknowledge.
+        // No title, as on Windows; Enter, Esc and the close box all acknowledge. The text
+        // can be marked and copied (a failed copy's error lines, for instance).
         show("", bodyText(text, false), Icon{messageOther, nullptr}, {{"OK", mb::IDOK}}, 0,
-             mb::IDOK, false);
+             mb::IDOK, false, true);
     }
 
     int confirmBox(const std::string& text, const std::string& title, int buttons,
@@ -217,7 +220,7 @@ class GtkDialogs : public DesktopDialogs {
             button.label = "_" + button.label; // Alt and the first letter, as on Windows
         }
         return show(titleText(title), bodyText(text, false), iconOf(style), set, byDefault,
-                    onEscape, true);
+                    onEscape, true, false, true);
     }
 
     int alert(const std::string& text, const std::vector<std::string>& options,
@@ -240,19 +243,26 @@ class GtkDialogs : public DesktopDialogs {
              {{"OK", mb::IDOK}}, 0, mb::IDOK, false, true);
     }
 
+    std::unique_ptr<ProgressView> openProgress(const std::string& caption) override {
+        return openProgressWindow(caption);
+    }
+
   private:
     // Shows one modal dialog and returns the result of the button chosen; Esc and the
     // close box give onEscape, or are refused where it is empty. A selectable text can be
-    // marked and copied.
+    // marked and copied. wholeTitle: the window is widened to show its title whole.
     int show(const std::string& title, const std::string& text, const Icon& icon,
              const std::vector<Button>& set, std::size_t byDefault, std::optional<int> onEscape,
-             bool letterKeys, bool selectableText = false) {
+             bool letterKeys, bool selectableText = false, bool wholeTitle = false) {
         void* dialog = gtk_.messageDialogNew(nullptr, dialogModal, icon.messageType, buttonsNone,
                                              "%s", text.c_str());
         if (selectableText) {
             makeTextSelectable(dialog);
         }
         gtk_.windowSetTitle(dialog, title.c_str());
+        if (wholeTitle) {
+            fitDialogToTitle(dialog, title);
+        }
         if (icon.name != nullptr) {
             void* image = gtk_.imageNewFromIconName(icon.name, iconSizeDialog);
             gtk_.messageDialogSetImage(dialog, image);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "runtime/posix/dialog_host.hpp"
+#include "runtime/posix/watched_copy.hpp"
 
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ class DesktopDialogs : public DialogHost {
     // A window bearing the program's name, with the text (which can be selected and
     // copied) and "OK"; for what the program wrote where nobody could see it.
     virtual void showText(const std::string& text) = 0;
+    // A window that shows a copy's progress under the caption until it is destroyed;
+    // nullptr when it cannot be shown.
+    virtual std::unique_ptr<ProgressView> openProgress(const std::string& caption) = 0;
 };
 
 // Dialog windows on the session's display, or nullptr when GTK cannot be loaded or the

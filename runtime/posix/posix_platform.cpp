@@ -3,15 +3,18 @@
 #include "runtime/posix/absent_disk.hpp"
 #include "runtime/posix/command_interpreter.hpp"
 #include "runtime/posix/files.hpp"
+#include "runtime/posix/no_dialogs_notice.hpp"
 #include "runtime/posix/os_errors.hpp"
 #include "runtime/posix/paths.hpp"
 #include "runtime/posix/process_start.hpp"
 #include "runtime/posix/program_lookup.hpp"
 #include "runtime/posix/stop_signals.hpp"
 #include "runtime/posix/system_info.hpp"
+#include "runtime/posix/watched_copy.hpp"
 #include "runtime/posix/x_display.hpp"
 #include "windows_command_line.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -36,6 +39,27 @@ PosixPlatform::PosixPlatform()
       keepConsole_(desktopWanted_ && !standardOutputIsTerminal()),
       keepStdErr_(desktopWanted_ && !standardErrorIsTerminal()) {
     installStopSignals(std::filesystem::path(ownExecutablePath()).filename().string());
+    // Started from the desktop, where neither a dialog window nor a terminal can show a
+    // question: every job would be cancelled unseen. The person is told instead, before
+    // anything is done.
+    if (keepConsole_ && keepStdErr_ && desktop() == nullptr) {
+        const std::string program = startedProgramName();
+        // A terminal window needs a display that answers: GTK is missing, or cannot use it.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool displayShows =
+            (wayland != nullptr && *wayland != '\0') || displayAnswers(displayName());
+        if (displayShows &&
+            reopenInTerminal(program_invocation_name != nullptr ? program_invocation_name : "")) {
+            std::exit(0);
+        }
+        const std::string why =
+            "Es kann keine Frage gestellt werden: kein Terminal, und kein Dialogfenster "
+            "(GTK 3 fehlt oder der Bildschirm ist nicht erreichbar). Es wurde nichts "
+            "gesichert. Bitte das Programm in einem Terminal starten.";
+        notifyDesktop(program + ": Datensicherung nicht gestartet", why);
+        err_ << program << ": " << why << std::endl;
+        std::exit(1);
+    }
 }
 
 PosixPlatform::PosixPlatform(std::istream& in, std::ostream& out, std::ostream& err)
@@ -216,6 +240,27 @@ int PosixPlatform::run(const std::string& program, const std::string& parameters
         return -1;
     }
     return startProgram(*path, wincmd::split(parameters), wait);
+}
+
+CopyRun PosixPlatform::runCopy(const std::string& program, const std::string& parameters,
+                               const std::string& caption) {
+    out_.flush();
+    err_.flush();
+    const auto path = findProgram(program, currentSearch(executablePath()));
+    if (!path) {
+        return CopyRun{-1, {}};
+    }
+    std::unique_ptr<ProgressView> window;
+    if (DesktopDialogs* windows = desktop()) {
+        window = windows->openProgress(caption);
+    }
+    const bool onTerminal = &out_ == &std::cout && standardOutputIsTerminal();
+    return runWatchedCopy(*path, wincmd::split(parameters), window != nullptr || onTerminal,
+                          window.get(), [this](std::string_view bytes) {
+                              out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                              out_.flush();
+                              lineOpen_ = bytes.back() != '\n';
+                          });
 }
 
 std::string PosixPlatform::osErrorMessage(int osCode) {

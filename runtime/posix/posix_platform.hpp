@@ -59,6 +59,11 @@ class PosixPlatform : public Platform {
     bool close(int handle) override;
 
     int run(const std::string& program, const std::string& parameters, bool wait) override;
+    // The copy program's output is read (through a pseudo-terminal where it is shown on a
+    // terminal or in the progress window, so that it comes line by line) and passed on
+    // unchanged; on the desktop a progress window shows it.
+    CopyRun runCopy(const std::string& program, const std::string& parameters,
+                    const std::string& caption) override;
 
     std::string osErrorMessage(int osCode) override;
     std::string osName() override;

@@ -177,6 +177,10 @@ int spawnStoppable(pid_t* pid, const char* path, const posix_spawn_file_actions_
     return result;
 }
 
+bool stopSignalled() {
+    return stopRequested != 0;
+}
+
 int waitStoppable(pid_t pid) {
     if (!endedWithin(pid, -1) && !endedWithin(pid, stopGraceSeconds * 1000)) {
         ::kill(pid, SIGKILL);

@@ -27,6 +27,10 @@ void installStopSignals(const std::string& programName);
 int spawnStoppable(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
                    char* const argv[], char* const envp[]);
 
+// True once a stop signal came (and was passed on to the child started by spawnStoppable).
+// Whoever watches that child then hands it to waitStoppable, which ends the program.
+bool stopSignalled();
+
 // Waits for the end of a child started by spawnStoppable and gives its exit status (128 +
 // the signal number when a signal ended it, -1 when it cannot be told). When a stop
 // signal came meanwhile, the program ends here instead, once the child has ended.

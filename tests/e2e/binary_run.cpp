@@ -97,9 +97,20 @@ pid_t spawn(const fs::path& program, const std::string& argv0, const fs::path& f
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
 
+    // An entry given replaces the inherited one of that name (PATH, for instance).
+    const auto given = [&environment](const char* entry) {
+        for (const std::string& e : environment) {
+            const auto name = e.substr(0, e.find('=') + 1);
+            if (std::strncmp(entry, name.c_str(), name.size()) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
+            !given(*e)) {
             env.emplace_back(*e);
         }
     }

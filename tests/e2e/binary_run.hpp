@@ -40,8 +40,8 @@ class BinaryTest : public ::testing::Test {
     std::vector<std::vector<std::string>> recordedCopyCalls() const;
 
     // Runs the program in dir() with `input` on standard input; environment entries
-    // "NAME=value" are added (DISPLAY and WAYLAND_DISPLAY are always removed so no display
-    // is asked unless an entry names one).
+    // "NAME=value" are added or replace the inherited ones (DISPLAY and WAYLAND_DISPLAY are always
+    // removed so no display is asked unless an entry names one).
     RunResult run(const std::string& input,
                   const std::vector<std::string>& environment = {}) const {
         return runIn("", input, environment);

@@ -2,8 +2,7 @@
 // no terminal) asks in dialog windows; on a virtual X display the tests read the
 // windows' titles and answer them with keys and mouse clicks. Skipped where Xvfb,
 // xdotool or GTK 3 is not installed.
-#include "tests/e2e/binary_run.hpp"
-#include "tests/e2e/virtual_display.hpp"
+#include "tests/e2e/desktop_fixture.hpp"
 
 #include <chrono>
 #include <memory>
@@ -13,89 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class DesktopDialogs : public e2e::BinaryTest {
-  protected:
-    static void SetUpTestSuite() {
-        missing_ = e2e::virtualDisplayMissing(true);
-        if (missing_.empty()) {
-            screen_ = std::make_unique<e2e::VirtualDisplay>();
-        }
-    }
-    static void TearDownTestSuite() { screen_.reset(); }
-
-    void SetUp() override {
-        BinaryTest::SetUp();
-        if (!missing_.empty()) {
-            GTEST_SKIP() << missing_;
-        }
-        ASSERT_TRUE(screen_->started()) << "the virtual display did not start";
-        installRecordingCopyProgram(0);
-        fs::create_directories(path("quelle"));
-        writeFile("datensicherung.txt", "quelle\r\nziel\r\n*.*\r\n/E\r\n");
-        fs::create_directories(path("ziel"));
-    }
-
-    const e2e::VirtualDisplay& screen() const { return *screen_; }
-
-    // As a launcher starts it: nothing to read on standard input, the display named.
-    pid_t startFromLauncher() const {
-        // GTK keeps memory to the end of the program on purpose; a sanitizer build would
-        // count that as leaks. The virtual display has no accessibility bus to wait for.
-        return start("/dev/null", {"DISPLAY=" + screen().name(), "ASAN_OPTIONS=detect_leaks=0",
-                                   "NO_AT_BRIDGE=1"});
-    }
-
-    // The first visible window of the program, other than `other`, whose title begins
-    // with titleStart; empty when none shows within 30 seconds (GTK's first start on a
-    // loaded machine, or under the sanitizers, takes seconds).
-    std::string waitForWindow(const std::string& titleStart, const std::string& other = "") const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::istringstream ids(
-                screen().xdotool({"search", "--onlyvisible", "--class", "datensicherung"}));
-            for (std::string id; std::getline(ids, id);) {
-                if (id != other &&
-                    screen().xdotool({"getwindowname", id}).rfind(titleStart, 0) == 0) {
-                    return id;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return {};
-    }
-
-    void pressKey(const std::string& window, const std::string& key) const {
-        screen().xdotool({"windowfocus", "--sync", window});
-        screen().xdotool({"key", "--clearmodifiers", key});
-    }
-
-    // Clicks at a point given in thousandths of the window's width and height.
-    void clickAt(const std::string& window, int x, int y) const {
-        std::istringstream shell(screen().xdotool({"getwindowgeometry", "--shell", window}));
-        int width = 0, height = 0;
-        for (std::string line; std::getline(shell, line);) {
-            if (line.rfind("WIDTH=", 0) == 0) {
-                width = std::stoi(line.substr(6));
-            } else if (line.rfind("HEIGHT=", 0) == 0) {
-                height = std::stoi(line.substr(7));
-            }
-        }
-        screen().xdotool({"mousemove", "--window", window, std::to_string(width * x / 1000),
-                          std::to_string(height * y / 1000), "click", "1"});
-    }
-
-    // Acknowledges the message that follows the window `previous`.
-    void acknowledgeMessage(const std::string& previous) const {
-        const std::string message = waitForWindow("", previous);
-        ASSERT_FALSE(message.empty()) << "no message followed";
-        pressKey(message, "Return");
-    }
-
-  private:
-    static inline std::string missing_;
-    static inline std::unique_ptr<e2e::VirtualDisplay> screen_;
-};
+using e2e::DesktopDialogs;
 
 struct Answer {
     const char* name;
@@ -154,6 +71,66 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConfirmationWindow,
                                          Answer{"enterPicksTheDefaultAbbrechen", "Return", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct TitleCase {
+    const char* name;
+    std::size_t sourceLength; // the source folder's name, in characters
+    bool whole;               // the title fits the screen
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConfirmationTitle : public DesktopDialogs, public testing::WithParamInterface<TitleCase> {
+  protected:
+    int windowWidth(const std::string& window) const {
+        std::istringstream shell(screen().xdotool({"getwindowgeometry", "--shell", window}));
+        for (std::string line; std::getline(shell, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) {
+                return std::stoi(line.substr(6));
+            }
+        }
+        return 0;
+    }
+};
+
+// The window manager cuts a title wider than its window: the confirmation is widened to
+// show where the backup goes, up to the screen's width (1024 here); a title wider still
+// is shortened inside the path, the target folder's name at its end kept.
+TEST_P(ConfirmationTitle, ShowsWhereTheBackupGoes) {
+    const TitleCase& c = GetParam();
+    const std::string source = "daten-" + std::string(c.sourceLength - 6, 'x');
+    writeFile("datensicherung.txt", source + "\r\nziel\r\n*.*\r\n/E\r\n");
+    const pid_t program = startFromLauncher();
+    ASSERT_GT(program, 0);
+    const std::string window = waitForWindow("Datensicherung von ");
+    if (window.empty()) {
+        finish(program, 1);
+        FAIL() << "no confirmation window";
+    }
+    const std::string title = screen().xdotool({"getwindowname", window});
+    const std::string end = " nach ziel\\" + e2e::monthFolderToday();
+    const int width = windowWidth(window);
+    if (c.whole) {
+        EXPECT_EQ(title, "Datensicherung von " + source + "\\*.* " + end);
+        EXPECT_GT(width, static_cast<int>(7 * title.size())) << title;
+        EXPECT_LE(width, 1024);
+    } else {
+        EXPECT_EQ(title.rfind("Datensicherung von daten-x", 0), 0u) << title;
+        EXPECT_NE(title.find("\xE2\x80\xA6"), std::string::npos) << title;
+        EXPECT_EQ(title.substr(title.size() - end.size()), end) << title;
+        EXPECT_EQ(width, 1024);
+    }
+    pressKey(window, "Escape");
+    acknowledgeMessage(window);
+    EXPECT_EQ(finish(program, 20).exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, ConfirmationTitle,
+                         testing::Values(TitleCase{"longTitleWhole", 60, true},
+                                         TitleCase{"widerThanTheScreen", 250, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct LogCase {
     const char* name;
     bool logFolderFree; // false: every log file name is taken by a folder
@@ -201,13 +178,7 @@ TEST_P(ErrorEnd, EndsWithTheLogAndAWindowReportingIt) {
         FAIL() << "no window reported the log";
     }
     EXPECT_EQ(screen().xdotool({"getwindowname", report}), "datensicherung");
-    // The focus goes back from "OK" to the text, which marks it whole.
-    pressKey(report, "shift+Tab");
-    std::string shown;
-    for (int attempt = 0; attempt < 50 && shown.empty(); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        shown = screen().markedText();
-    }
+    const std::string shown = messageText(report);
     EXPECT_NE(shown.find(c.report), std::string::npos) << shown;
     pressKey(report, "Escape");
 

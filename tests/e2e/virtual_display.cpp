@@ -44,10 +44,13 @@ VirtualDisplay::VirtualDisplay() {
         return;
     }
     std::string fd = std::to_string(ready[1]);
+    // -noreset: the server would otherwise reset whenever its last client leaves (a test's
+    // program and xdotool), and a program connecting meanwhile would lose its connection
+    // (GTK then ends it with exit code 1).
     std::string program = "Xvfb", displayfd = "-displayfd", nolisten = "-nolisten", tcp = "tcp",
-                screen = "-screen", zero = "0", size = "1024x768x24";
+                noreset = "-noreset", screen = "-screen", zero = "0", size = "1024x768x24";
     char* argv[] = {program.data(), displayfd.data(), fd.data(),   nolisten.data(), tcp.data(),
-                    screen.data(),  zero.data(),      size.data(), nullptr};
+                    noreset.data(), screen.data(),    zero.data(), size.data(),     nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, ready[0]);

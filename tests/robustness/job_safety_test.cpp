@@ -339,7 +339,8 @@ struct EndlessWait {
     bool silentDisplay;
     std::string input;
     const char* inputFrom;
-    std::string shown;
+    std::string shown; // on standard output or error
+    int exitCode = 0;
 };
 
 void PrintTo(const EndlessWait& c, std::ostream* os) {
@@ -359,27 +360,30 @@ TEST_P(EndlessWaits, EndInTime) {
     launch.inputFrom = c.inputFrom;
     robust::writeFile(dir() / "datensicherung.txt", "quelle\r\nziel\r\n*.*\r\n/E\r\n");
     const auto result = backup(launch);
-    EXPECT_EQ(result.exitCode, 0) << "-2: the program hung\n" << result.out << result.err;
-    EXPECT_NE(result.out.find(c.shown), std::string::npos) << result.out;
+    EXPECT_EQ(result.exitCode, c.exitCode) << "-2: the program hung\n" << result.out << result.err;
+    EXPECT_NE((result.out + result.err).find(c.shown), std::string::npos)
+        << result.out << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, EndlessWaits,
-    ::testing::Values(
-        EndlessWait{"SilentDisplayWithPipedAnswers", true, "j\n\n", "", "erledigt."},
-        EndlessWait{"SilentDisplayWithoutAnswers", true, "", "/dev/null", "abgebrochen"},
-        EndlessWait{"EndlessLineOfZeros", false, "", "/dev/zero", "abgebrochen"},
-        EndlessWait{"EndlessLineAndSilentDisplay", true, "", "/dev/zero", "abgebrochen"},
-        // As `yes x |` gives them: answers that never fit.
-        EndlessWait{"EndlessWrongAnswers", false,
-                    [] {
-                        std::string lines;
-                        for (int i = 0; i < 100000; ++i) {
-                            lines += "x\n";
-                        }
-                        return lines;
-                    }(),
-                    "", "abgebrochen"}),
+    ::testing::Values(EndlessWait{"SilentDisplayWithPipedAnswers", true, "j\n\n", "", "erledigt."},
+                      // No dialog window and no terminal: nothing is done, and the person is told.
+                      EndlessWait{"SilentDisplayWithoutAnswers", true, "", "/dev/null",
+                                  "Es wurde nichts gesichert.", 1},
+                      EndlessWait{"EndlessLineOfZeros", false, "", "/dev/zero", "abgebrochen"},
+                      EndlessWait{"EndlessLineAndSilentDisplay", true, "", "/dev/zero",
+                                  "Es wurde nichts gesichert.", 1},
+                      // As `yes x |` gives them: answers that never fit.
+                      EndlessWait{"EndlessWrongAnswers", false,
+                                  [] {
+                                      std::string lines;
+                                      for (int i = 0; i < 100000; ++i) {
+                                          lines += "x\n";
+                                      }
+                                      return lines;
+                                  }(),
+                                  "", "abgebrochen"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LogInTheWay {

@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "nach \\\\server\\" + ellipsis + "icherung\\Montag"},
         FitCase{"doubledBackslashIsNoServer", "nach C:\\Sicherung\\\\Montag", 20,
                 "nach C:\\Si" + ellipsis + "g\\\\Montag"},
+        // A Linux path starts at its slash: the source and " nach " stay.
+        FitCase{"linuxPath", "von /home/a\\*.*  nach /srv/sicherung/abteilung\\202611", 40,
+                "von /home/a\\*.*  nach /srv/" + ellipsis + "ilung\\202611"},
         FitCase{"noPathCutsTheMiddle", "Telvaro Fehlermeldung", 15,
                 "Telvaro" + ellipsis + "meldung"},
         FitCase{"umlautsStayWhole", "nach C:\\\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\\Ende", 16,
