@@ -1,5 +1,7 @@
 #include "classify.hpp"
 
+#include "time_resolution.hpp"
+
 namespace rc {
 
 namespace {
@@ -7,14 +9,15 @@ namespace {
 constexpr std::int64_t second = 1000000000;
 
 bool timesEqual(std::int64_t a, std::int64_t b, const TimeRules& rules) {
+    const auto within = [&](std::int64_t diff) {
+        return diff < rules.destStep || (rules.twoSeconds && diff <= 2 * second);
+    };
     const std::int64_t diff = a > b ? a - b : b - a;
-    const std::int64_t slack = rules.twoSeconds ? 2 * second : 0;
-    if (diff <= slack) {
+    if (within(diff) || (rules.destStep == unknownStep && cutStep(a, b) != 0)) {
         return true;
     }
     if (rules.wholeHour) {
-        const std::int64_t off = diff > 3600 * second ? diff - 3600 * second : 3600 * second - diff;
-        return off <= slack;
+        return within(diff > 3600 * second ? diff - 3600 * second : 3600 * second - diff);
     }
     return false;
 }

@@ -4,6 +4,8 @@
 #include "options.hpp"
 #include "selection.hpp"
 
+#include <cstdint>
+
 namespace rc {
 
 enum class FileClass { Lonely, Same, Tweaked, Changed, Newer, Older };
@@ -12,6 +14,11 @@ struct TimeRules {
     bool twoSeconds = false;  // /FFT
     bool wholeHour = false;   // /DST
     bool compareMode = false; // permission bits count for "Tweaked"
+    // The step in nanoseconds in which the destination keeps times: times
+    // closer than that are equal, as the copy of one is the other. 0: not
+    // known; a destination time that is the source's cut or rounded to any
+    // step media use is equal.
+    std::int64_t destStep = 1;
 };
 
 // Classifies a source file against an existing destination file.

@@ -1,5 +1,8 @@
 #include "copier.hpp"
 
+#include "handle.hpp"
+#include "time_resolution.hpp"
+
 #include "moved_source.hpp"
 
 #include <atomic>
@@ -121,6 +124,18 @@ int createTemporary(const CopyRequest& request, mode_t mode, std::string& temp, 
     return EBUSY;
 }
 
+// Network mounts that write a file out when its last descriptor closes
+// (smbnetfs) stamp it with that moment, after its times were set: the copy
+// then gets them again. A time that is the one set at the medium's step is
+// kept as it is.
+void restampIfWritten(int dir, const std::string& name, const timespec (&times)[2]) {
+    struct stat now {};
+    if (fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
+        cutStep(nanoseconds(times[1]), nanoseconds(now.st_mtim)) == 0) {
+        (void)utimensat(dir, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
 } // namespace
 
 CopyOutcome copyFile(const CopyRequest& request) {
@@ -164,11 +179,12 @@ CopyOutcome copyFile(const CopyRequest& request) {
     }
     // The lock lives as long as any descriptor of this open file: a duplicate
     // keeps it until the rename, after "out" was closed and its errors seen.
-    const int lockHolder = fcntl(out, F_DUPFD_CLOEXEC, 0);
+    int lockHolder = fcntl(out, F_DUPFD_CLOEXEC, 0);
 
     std::uint64_t copied = 0;
-    int error =
-        lockHolder < 0 ? errno : copyContents(in, out, st, request.source, copied, request.progress);
+    int error = lockHolder < 0
+                    ? errno
+                    : copyContents(in, out, st, request.source, copied, request.progress);
     if (error == 0 && keepOwner && fchown(out, st.st_uid, st.st_gid) != 0) {
         if (!cannotKeep(errno)) {
             error = errno;
@@ -178,11 +194,9 @@ CopyOutcome copyFile(const CopyRequest& request) {
     if (error == 0 && chmodLater && fchmod(out, mode) != 0 && !cannotKeep(errno)) {
         error = errno;
     }
-    if (error == 0 && request.flags.times) {
-        const timespec times[2] = {st.st_atim, st.st_mtim};
-        if (futimens(out, times) != 0) {
-            error = errno;
-        }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (error == 0 && request.flags.times && futimens(out, times) != 0) {
+        error = errno;
     }
     // A copy whose source goes away must be on the disk first.
     struct stat written {};
@@ -192,15 +206,31 @@ CopyOutcome copyFile(const CopyRequest& request) {
     if (close(out) != 0 && error == 0) {
         error = errno;
     }
-    if (error == 0 &&
-        renameat(request.destDir, temp.c_str(), request.destDir, request.name.c_str()) != 0) {
-        error = errno;
+    const auto rename = [&] {
+        return renameat(request.destDir, temp.c_str(), request.destDir, request.name.c_str()) == 0
+                   ? 0
+                   : errno;
+    };
+    if (error == 0 && (error = rename()) != 0 && lockHolder >= 0 &&
+        (error == EBUSY || error == EACCES || error == EPERM)) {
+        // SMB shares refuse to rename or remove a file that is still open:
+        // the lock goes just before the rename there.
+        close(lockHolder);
+        lockHolder = -1;
+        error = rename();
+    }
+    if (lockHolder >= 0 && error != 0) {
+        close(lockHolder);
+        lockHolder = -1;
     }
     if (error != 0) {
         unlinkat(request.destDir, temp.c_str(), 0);
     }
     if (lockHolder >= 0) {
         close(lockHolder);
+    }
+    if (error == 0 && request.flags.times) {
+        restampIfWritten(request.destDir, request.name, times);
     }
     if (error != 0) {
         close(in);

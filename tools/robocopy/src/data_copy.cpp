@@ -4,8 +4,12 @@
 #include <atomic>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace rc {
@@ -37,14 +41,45 @@ bool rangeNotOffered(int error) {
            error == EBADF || error == ETXTBSY;
 }
 
+// The same answers for a clone; ENOTTY comes from file systems without the ioctl.
+bool cloneNotOffered(int error) {
+    return rangeNotOffered(error) || error == ENOTTY || error == EPERM;
+}
+
+// Pairs of file systems (source device, destination device) that refused a
+// way of copying: it is not asked again for the rest of the run, since each
+// refusal costs a round trip on a network mount.
+class Refusals {
+  public:
+    bool refused(dev_t from, dev_t to) const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return pairs_.count({from, to}) != 0;
+    }
+    void note(dev_t from, dev_t to) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        pairs_.insert({from, to});
+    }
+    void clear() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        pairs_.clear();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::set<std::pair<dev_t, dev_t>> pairs_;
+};
+
+Refusals cloneRefusals;
+Refusals rangeRefusals;
+
 // One copy of one file's data. Every span is copied to the same offset in
 // "out", so the parts between spans stay holes.
 class SpanCopy {
   public:
     SpanCopy(int in, int out, CopyMethod method, const std::string& source, std::uint64_t& copied,
-             const CopyProgress* progress)
+             const CopyProgress* progress, std::optional<std::pair<dev_t, dev_t>> devices)
         : in_(in), out_(out), method_(method), source_(source), copied_(copied),
-          progress_(progress) {}
+          progress_(progress), devices_(devices) {}
 
     // Copies the bytes [offset, end); the source ending before "end" means it
     // shrank while it was copied.
@@ -71,6 +106,9 @@ class SpanCopy {
                 }
                 if (!rangeWorked_ && rangeNotOffered(errno)) {
                     method_ = CopyMethod::readWrite;
+                    if (devices_) {
+                        rangeRefusals.note(devices_->first, devices_->second);
+                    }
                     return 0;
                 }
                 return errno;
@@ -148,6 +186,7 @@ class SpanCopy {
     const std::string& source_;
     std::uint64_t& copied_;
     const CopyProgress* progress_;
+    std::optional<std::pair<dev_t, dev_t>> devices_; // for remembering a refusal
 };
 
 // Copies the data spans of "in" below "size" and gives "out" that size, so
@@ -158,6 +197,7 @@ int copySpans(SpanCopy& spans, int in, int out, const struct stat& before) {
     // A file with as many blocks as bytes has no holes: no need to look.
     const bool mayHaveHoles = static_cast<std::uint64_t>(before.st_blocks) * 512 < size;
     std::uint64_t offset = 0;
+    std::uint64_t reached = 0; // "out" was empty: its size is the end of the last span
     while (offset < size) {
         std::uint64_t end = size;
         if (mayHaveHoles) {
@@ -178,12 +218,11 @@ int copySpans(SpanCopy& spans, int in, int out, const struct stat& before) {
             return error;
         }
         offset = end;
+        reached = end;
     }
-    const off_t written = lseek(out, 0, SEEK_END);
-    if (written < 0) {
-        return errno;
-    }
-    if (static_cast<std::uint64_t>(written) != size && ftruncate(out, before.st_size) != 0) {
+    // A trailing hole: the size is set, not written. Asking the file for its
+    // size instead would take a seek that some network mounts refuse.
+    if (reached != size && ftruncate(out, before.st_size) != 0) {
         return errno;
     }
     return 0;
@@ -199,23 +238,43 @@ void setFirstCopyMethod(CopyMethod method) {
     firstMethod.store(method);
 }
 
+void forgetRefusals() {
+    cloneRefusals.clear();
+    rangeRefusals.clear();
+}
+
 int copyContents(int in, int out, const struct stat& before, const std::string& source,
                  std::uint64_t& copied, const CopyProgress* progress) {
     CopyMethod method = firstMethod.load();
+    std::optional<std::pair<dev_t, dev_t>> devices;
+    struct stat target {};
+    if (fstat(out, &target) == 0) {
+        devices = std::pair(before.st_dev, target.st_dev);
+    }
+    const auto refused = [&](const Refusals& refusals) {
+        return devices && refusals.refused(devices->first, devices->second);
+    };
     int error = 0;
     bool cloned = false;
     if (before.st_size > 0 && method == CopyMethod::clone) {
-        // Shares the blocks, holes included. Whatever a failed clone may have
-        // left in "out" is either overwritten or cut off by the copy below.
-        cloned = ioctl(out, FICLONE, in) == 0;
-        if (cloned) {
-            copied = static_cast<std::uint64_t>(before.st_size);
-            error = injected(source, copied);
+        if (!refused(cloneRefusals)) {
+            // Shares the blocks, holes included. Whatever a failed clone may
+            // have left in "out" is either overwritten or cut off below.
+            cloned = ioctl(out, FICLONE, in) == 0;
+            if (cloned) {
+                copied = static_cast<std::uint64_t>(before.st_size);
+                error = injected(source, copied);
+            } else if (devices && cloneNotOffered(errno)) {
+                cloneRefusals.note(devices->first, devices->second);
+            }
         }
         method = CopyMethod::range;
     }
+    if (method == CopyMethod::range && refused(rangeRefusals)) {
+        method = CopyMethod::readWrite;
+    }
     if (!cloned && before.st_size > 0) {
-        SpanCopy spans(in, out, method, source, copied, progress);
+        SpanCopy spans(in, out, method, source, copied, progress, devices);
         error = copySpans(spans, in, out, before);
     }
     if (error != 0) {

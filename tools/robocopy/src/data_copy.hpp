@@ -22,6 +22,10 @@ enum class CopyMethod { clone, range, readWrite };
 // choose a later one to run the fallbacks a file system would force.
 void setFirstCopyMethod(CopyMethod method);
 
+// A clone or copy_file_range that a pair of file systems refused is not tried
+// again between them until this is called (at the start of each run).
+void forgetRefusals();
+
 // The error a copy ends with when its source changed while it was copied: the
 // file is in use by someone else, as on Windows (ERROR 32), and worth a retry.
 inline constexpr int sourceChangedError = EBUSY;

@@ -2,8 +2,10 @@
 
 #include "leftovers.hpp"
 #include "moved_source.hpp"
+#include "name_folding.hpp"
 #include "paths.hpp"
 #include "progress.hpp"
+#include "time_resolution.hpp"
 #include "tree_removal.hpp"
 #include "walk_hook.hpp"
 #include "walk_thread.hpp"
@@ -14,11 +16,9 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace rc {
 
@@ -54,6 +54,7 @@ struct Job::Node {
     timespec atime{}, mtime{};
     bool mismatch = false; // the destination holds a file where the source has this folder
     bool touched = false;  // entries were added or removed in the destination folder
+    int folds = -1;        // names in the destination folder fold (1) or not (0); -1: not asked
     unsigned destMode = 0;
     std::int64_t destMtimeNs = 0;
     ListingQueue::Ticket pendingSource, pendingDest; // listings being read ahead
@@ -214,17 +215,14 @@ bool Job::removeDestEntry(Node& node, const std::string& name, bool isDir, const
     return true;
 }
 
-void Job::handleExtras(Node& node, const Listing& source, const Listing& dest) {
+void Job::handleExtras(Node& node, const Listing& dest, const std::vector<bool>& paired) {
     if (options_.excludeExtra) {
         return;
     }
     const bool purge = options_.purge && !options_.listOnly;
-    auto sourceIt = source.entries.begin();
-    for (const Entry& entry : dest.entries) {
-        while (sourceIt != source.entries.end() && sourceIt->name < entry.name) {
-            ++sourceIt;
-        }
-        if (sourceIt != source.entries.end() && sourceIt->name == entry.name) {
+    for (std::size_t index = 0; index < dest.entries.size(); ++index) {
+        const Entry& entry = dest.entries[index];
+        if (paired[index]) {
             continue;
         }
         if (logFile_ && entry.id == *logFile_) {
@@ -405,6 +403,9 @@ void Job::handleFile(Node& node, const Entry& source, const Entry* dest) {
         node.touched = true;
         dest = nullptr;
     }
+    if (dest != nullptr && dest->facts.mtimeNs != source.facts.mtimeNs) {
+        learnTimeStep(node);
+    }
     const FileClass cls =
         dest == nullptr ? FileClass::Lonely : classify(source.facts, dest->facts, timeRules_);
     if (!wantsCopy(cls, options_) || !options_.copy.data) {
@@ -502,14 +503,18 @@ void Job::visit(Node& node) {
         }
     }
 
-    std::unordered_map<std::string_view, const Entry*> destByName;
-    destByName.reserve(dest.entries.size());
-    for (const Entry& entry : dest.entries) {
-        destByName.emplace(entry.name, &entry);
-    }
-    const auto destOf = [&](const std::string& name) -> const Entry* {
-        const auto it = destByName.find(name);
-        return it == destByName.end() ? nullptr : it->second;
+    // Source and destination entries are paired by name; in a folder that
+    // folds letter case, by folded name, and only one of the source names that
+    // fold to one destination name is copied.
+    const Pairing pairing =
+        pairEntries(source.entries, dest.entries, [&] { return foldsNames(node, &dest); });
+    fixLetterCase(node, source, dest, pairing);
+    const auto destOf = [&](const Entry& entry) -> const Entry* {
+        const int index = pairing.destOf[static_cast<std::size_t>(&entry - source.entries.data())];
+        return index < 0 ? nullptr : &dest.entries[static_cast<std::size_t>(index)];
+    };
+    const auto isShadowed = [&](const Entry& entry) {
+        return pairing.shadowed[static_cast<std::size_t>(&entry - source.entries.data())];
     };
 
     // Files taking part, and the reason for each one left out.
@@ -530,6 +535,11 @@ void Job::visit(Node& node) {
         if (reason != Exclusion::None) {
             countFile(&Tally::skipped, entry.facts.size);
             excluded.emplace_back(&entry, reason);
+            continue;
+        }
+        if (isShadowed(entry)) {
+            reportShadowed(node, source, pairing, entry);
+            countFile(&Tally::failed, entry.facts.size);
             continue;
         }
         files.push_back(&entry);
@@ -567,6 +577,11 @@ void Job::visit(Node& node) {
         if (selector_.dirNamedOut(entry.name, child.src, child.dst)) {
             continue;
         }
+        if (isShadowed(entry)) {
+            reportShadowed(node, source, pairing, entry);
+            summary_.dirs.failed += 1;
+            continue;
+        }
         if (leadsBack(node, entry.id)) {
             print(errorLines(ELOOP, "Scanning Source Directory", displayDir(child.src),
                              "Symbolic link loop: the folder leads back to one of its own "
@@ -574,7 +589,7 @@ void Job::visit(Node& node) {
             summary_.dirs.failed += 1;
             continue;
         }
-        const Entry* destEntry = destOf(entry.name);
+        const Entry* destEntry = destOf(entry);
         child.mismatch = destEntry != nullptr && !destEntry->isDir;
         child.exists = destEntry != nullptr && destEntry->isDir;
         if (child.mismatch && !options_.purge) {
@@ -612,10 +627,10 @@ void Job::visit(Node& node) {
     requestUpTo(readAhead);
 
     if (complete) {
-        handleExtras(node, source, dest);
+        handleExtras(node, dest, pairing.destPaired);
     }
     for (const Entry* entry : files) {
-        handleFile(node, *entry, destOf(entry->name));
+        handleFile(node, *entry, destOf(*entry));
     }
 
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -637,6 +652,101 @@ void Job::visit(Node& node) {
         visit(child);
     }
     leave(node);
+}
+
+bool Job::foldsNames(Node& node, const Listing* listing) {
+    if (node.folds < 0) {
+        if (node.dest && !node.created) {
+            static const Listing unlisted;
+            node.folds = folderFolds(node.dest->fd(), listing ? *listing : unlisted,
+                                     [&] { return fileSystemFoldsAt(node.dest->fd()); });
+        } else if (node.parent != nullptr) {
+            // A folder made in this run takes after the folder it was made in.
+            node.folds = foldsNames(*node.parent, nullptr);
+        } else {
+            const int fd = node.dest ? node.dest->fd() : roots_.dest.get();
+            node.folds = fd >= 0 && fileSystemFoldsAt(fd);
+        }
+    }
+    return node.folds == 1;
+}
+
+bool Job::fileSystemFoldsAt(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        return false;
+    }
+    const auto known = fileSystemFolds_.find(st.st_dev);
+    if (known != fileSystemFolds_.end()) {
+        return known->second;
+    }
+    const bool folds = fileSystemFolds(fd, !options_.listOnly);
+    fileSystemFolds_.emplace(st.st_dev, folds);
+    return folds;
+}
+
+void Job::fixLetterCase(Node& node, const Listing& source, Listing& dest, const Pairing& pairing) {
+    if (!pairing.folds || options_.listOnly || !node.dest) {
+        return;
+    }
+    for (std::size_t i = 0; i < source.entries.size(); ++i) {
+        const int index = pairing.destOf[i];
+        if (index < 0 || pairing.shadowed[i]) {
+            continue;
+        }
+        Entry& entry = dest.entries[static_cast<std::size_t>(index)];
+        const std::string& wanted = source.entries[i].name;
+        if (entry.name == wanted || namedOut(node, source.entries[i])) {
+            continue; // an excluded name is left as it is
+        }
+        // A rename to the same entry under another case is a no-op for some
+        // file systems, so the name goes by way of a scratch name.
+        node.dest->prepareChange();
+        const int fd = node.dest->fd();
+        const std::string scratch =
+            std::string(tempPrefix) + std::to_string(getpid()) + ".rename.tmp";
+        int error = 0;
+        if (renameat(fd, entry.name.c_str(), fd, scratch.c_str()) != 0) {
+            error = errno;
+        } else if (renameat(fd, scratch.c_str(), fd, wanted.c_str()) != 0) {
+            error = errno;
+            (void)renameat(fd, scratch.c_str(), fd, entry.name.c_str());
+        }
+        if (error != 0) {
+            print(errorLines(error, "Renaming Destination Entry", joinPath(node.dst, entry.name)));
+            ++deleteFailures_;
+            continue;
+        }
+        entry.name = wanted;
+        node.touched = true;
+    }
+}
+
+bool Job::namedOut(const Node& node, const Entry& entry) const {
+    const std::string path = joinPath(node.src, entry.name);
+    return entry.isDir
+               ? selector_.dirNamedOut(entry.name, path, joinPath(node.dst, entry.name))
+               : !selector_.included(entry.name) || selector_.fileNamedOut(entry.name, path);
+}
+
+void Job::reportShadowed(const Node& node, const Listing& source, const Pairing& pairing,
+                         const Entry& entry) {
+    const auto index = static_cast<std::size_t>(&entry - source.entries.data());
+    const std::string& winner =
+        source.entries[static_cast<std::size_t>(pairing.takenBy[index])].name;
+    const std::string path = joinPath(node.src, entry.name);
+    print(errorLines(EEXIST, entry.isDir ? "Copying Directory" : "Copying File",
+                     entry.isDir ? displayDir(path) : path,
+                     "The destination does not tell letter case apart, and \"" + winner +
+                         "\" takes this name there; not copied."));
+}
+
+void Job::learnTimeStep(Node& node) {
+    if (timeStepKnown_ || !node.dest) {
+        return;
+    }
+    timeStepKnown_ = true;
+    timeRules_.destStep = timeResolutionOf(node.dest->fd(), !options_.listOnly);
 }
 
 void Job::leave(Node& node) {
@@ -715,6 +825,7 @@ bool Job::createRoot(Node& root) {
 }
 
 int Job::run() {
+    forgetRefusals(); // what file systems refused is remembered for one run
     const auto start = Clock::now();
     Node root;
     root.src = sourceRoot_;

@@ -9,6 +9,7 @@
 #include "dest_folder.hpp"
 #include "listing.hpp"
 #include "listing_queue.hpp"
+#include "name_folding.hpp"
 #include "options.hpp"
 #include "report.hpp"
 #include "roots.hpp"
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,7 +75,14 @@ class Job {
     void leave(Node& node);
     bool emptySourceOverBackup(const Listing& source, const Listing& dest) const;
     void flushDestination();
-    void handleExtras(Node& node, const Listing& source, const Listing& dest);
+    void handleExtras(Node& node, const Listing& dest, const std::vector<bool>& paired);
+    bool foldsNames(Node& node, const Listing* listing);
+    bool fileSystemFoldsAt(int fd);
+    void fixLetterCase(Node& node, const Listing& source, Listing& dest, const Pairing& pairing);
+    bool namedOut(const Node& node, const Entry& entry) const;
+    void reportShadowed(const Node& node, const Listing& source, const Pairing& pairing,
+                        const Entry& entry);
+    void learnTimeStep(Node& node);
     void handleFile(Node& node, const Entry& source, const Entry* dest);
     void startCopy(Node& node, const Entry& source, FileClass cls);
     void copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress* progress);
@@ -91,6 +100,8 @@ class Job {
     std::optional<Identity> logFile_;
     Selector selector_;
     TimeRules timeRules_;
+    bool timeStepKnown_ = false;            // timeRules_.destStep was learnt
+    std::map<dev_t, bool> fileSystemFolds_; // answers of the scratch-file test
     mode_t umask_;
     std::optional<Identity> destId_;
     bool mismatchSeen_ = false;

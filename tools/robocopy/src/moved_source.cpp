@@ -1,6 +1,8 @@
 #include "moved_source.hpp"
 
 #include "data_copy.hpp"
+#include "handle.hpp"
+#include "time_resolution.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -38,8 +40,9 @@ int removeMovedFile(int sourceDir, const std::string& name, int in, const struct
     if (const int error = entryState(destDir, destName, copy)) {
         return error;
     }
+    // The copy's time is the source's at the step the destination keeps.
     if (!S_ISREG(copy.st_mode) || !sameEntry(copy, written) || copy.st_size != read.st_size ||
-        (times && !sameTime(copy.st_mtim, read.st_mtim))) {
+        (times && cutStep(nanoseconds(read.st_mtim), nanoseconds(copy.st_mtim)) == 0)) {
         return sourceChangedError;
     }
     // The source: still the version that was copied, from its open handle...

@@ -98,8 +98,14 @@ int changeSource(const std::string& source, std::uint64_t) {
 }
 
 struct MethodGuard {
-    explicit MethodGuard(rc::CopyMethod method) { rc::setFirstCopyMethod(method); }
-    ~MethodGuard() { rc::setFirstCopyMethod(rc::CopyMethod::clone); }
+    explicit MethodGuard(rc::CopyMethod method) {
+        rc::forgetRefusals();
+        rc::setFirstCopyMethod(method);
+    }
+    ~MethodGuard() {
+        rc::setFirstCopyMethod(rc::CopyMethod::clone);
+        rc::forgetRefusals();
+    }
 };
 
 struct HookGuard {

@@ -32,8 +32,14 @@ const char* methodName(rc::CopyMethod method) {
 }
 
 struct MethodGuard {
-    explicit MethodGuard(rc::CopyMethod method) { rc::setFirstCopyMethod(method); }
-    ~MethodGuard() { rc::setFirstCopyMethod(rc::CopyMethod::clone); }
+    explicit MethodGuard(rc::CopyMethod method) {
+        rc::forgetRefusals();
+        rc::setFirstCopyMethod(method);
+    }
+    ~MethodGuard() {
+        rc::setFirstCopyMethod(rc::CopyMethod::clone);
+        rc::forgetRefusals();
+    }
 };
 
 struct Span {

@@ -100,6 +100,10 @@ TEST(Classify, ComparesTimeThenSize) {
     const TimeRules fat{true, false, false};
     const TimeRules dst{false, true, false};
     const TimeRules modes{false, false, true};
+    const TimeRules wholeSeconds{false, false, false, 1000000000};
+    const TimeRules twoSecondSteps{false, false, false, 2000000000};
+    const TimeRules ntfsSteps{false, false, false, 100};
+    const TimeRules unknownSteps{false, false, false, 0};
     const struct {
         FileFacts source, dest;
         TimeRules rules;
@@ -118,6 +122,37 @@ TEST(Classify, ComparesTimeThenSize) {
         {facts(10, 4601), facts(10, 1000), dst, FileClass::Newer, "an hour and a second"},
         {facts(10, 1000, 0600), facts(10, 1000, 0644), modes, FileClass::Tweaked, "mode differs"},
         {facts(10, 1000, 0600), facts(10, 1000, 0644), exact, FileClass::Same, "modes ignored"},
+        // A destination that keeps coarser times holds the source's time cut
+        // to its step: within one step is equal, a whole step is not.
+        {facts(10, 1000, 0644, 999999999), facts(10, 1000), wholeSeconds, FileClass::Same,
+         "fraction a whole-second medium drops"},
+        {facts(10, 1001), facts(10, 1000), wholeSeconds, FileClass::Newer,
+         "a second on a whole-second medium"},
+        {facts(10, 1001, 0644, 999999999), facts(10, 1000), twoSecondSteps, FileClass::Same,
+         "odd second a two-second medium drops"},
+        {facts(10, 1002), facts(10, 1000), twoSecondSteps, FileClass::Newer,
+         "two seconds on a two-second medium"},
+        {facts(10, 1000, 0644, 99), facts(10, 1000), ntfsSteps, FileClass::Same,
+         "below 100 ns on NTFS"},
+        {facts(10, 1000, 0644, 100), facts(10, 1000), ntfsSteps, FileClass::Newer,
+         "100 ns on NTFS"},
+        {facts(10, 1000), facts(10, 1000, 0644, 100), ntfsSteps, FileClass::Older,
+         "100 ns older on NTFS"},
+        // A medium whose step is not known: the source's time cut or rounded
+        // to any step is the copy's time, anything else is not.
+        {facts(10, 1000, 0644, 987654321), facts(10, 1000), unknownSteps, FileClass::Same,
+         "cut to a second, step not known"},
+        {facts(10, 1000, 0644, 987654321), facts(10, 1001), unknownSteps, FileClass::Same,
+         "rounded to a second, step not known"},
+        {facts(10, 1000, 0644, 987654321), facts(10, 1000, 0644, 987654300), unknownSteps,
+         FileClass::Same, "cut to 100 ns, step not known"},
+        {facts(10, 1000, 0644, 987654321), facts(10, 1000, 0644, 500000000), unknownSteps,
+         FileClass::Newer, "half a second, step not known"},
+        {facts(10, 1000, 0644, 5), facts(10, 1001), unknownSteps, FileClass::Older,
+         "a second later, step not known"},
+        {facts(10, 4600, 0644, 500000000), facts(10, 1000),
+         TimeRules{false, true, false, 1000000000}, FileClass::Same,
+         "an hour and a fraction with /DST on a whole-second medium"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(classify(c.source, c.dest, c.rules), c.expected) << c.what;
