@@ -48,7 +48,8 @@ TargetChoice chooseTarget(const std::string& root, const std::string& cMonat,
             return {"\\" + cMonat, true, false};
         }
     }
-    if (folderThere(mark)) {
+    // A link there is no mark: no run could remove it.
+    if (folderThere(mark) && !FISLINK(mark)) {
         return {"\\" + cMonat, true};
     }
     madeWhenMissing(root + "\\" + cWochentag);

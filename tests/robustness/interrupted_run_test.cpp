@@ -517,6 +517,23 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedLink{"WeekdayFolderAsAnotherUser", LinkAs::weekday, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A link planted as the month's mark beside a month that is made: no run can remove it,
+// so taken as the mark it would send every run of the month to the month folder and
+// never to the weekday folders.
+TEST_F(TargetRun, ALinkAsTheMonthsMarkIsNoMark) {
+    sourceFiles(3);
+    jobFile("ziel");
+    fs::create_directories(run() / "ziel" / month);
+    fs::create_directories(dir_ / "fremd");
+    fs::create_directory_symlink(dir_ / "fremd", run() / "ziel" / mark);
+    const auto result = backup();
+    EXPECT_NE(result.out.find("nach ziel\\" + robust::todaysWeekdayFolder() + " erledigt."),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(filesBelow(run() / "ziel" / month), 0u);
+    EXPECT_TRUE(fs::is_empty(dir_ / "fremd"));
+}
+
 // A source folder whose name is a file in the target: the copy skips it (status 4, 5 with
 // the files it copied). The
 // run must not say "erledigt", and the month is not made.
