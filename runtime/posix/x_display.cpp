@@ -5,6 +5,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -147,6 +150,7 @@ auto answerInTime(const std::string& displayName, Query query) -> std::optional<
     if (::pipe2(channel, O_CLOEXEC) != 0) {
         return std::nullopt;
     }
+    [[maybe_unused]] const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
         // The person's signals end the child as they would any program; the parent's
@@ -154,6 +158,14 @@ auto answerInTime(const std::string& displayName, Query query) -> std::optional<
         for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
             ::signal(signal, SIG_DFL);
         }
+#ifdef __linux__
+        // A program killed meanwhile cannot kill its child: the kernel does, or a silent
+        // display would keep the child waiting for ever.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(1);
+        }
+#endif
         ::close(channel[0]);
         const Result result = query();
         const ssize_t written = ::write(channel[1], &result, sizeof result);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -385,6 +387,27 @@ INSTANTIATE_TEST_SUITE_P(
                                   }(),
                                   "", "abgebrochen"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The display is asked by a child process that waits for its answer. A program killed
+// meanwhile (SIGKILL passes nothing on) leaves no such child waiting for ever behind it.
+TEST_F(JobSafety, AProgramKilledWhileTheDisplayIsSilentLeavesNothingRunning) {
+    test::SilentDisplay silent;
+    ASSERT_FALSE(silent.name().empty()) << "no socket for the silent display";
+    robust::Launch launch{dir() / "datensicherung", {}, dir(), "j\n\n"};
+    launch.display = silent.name();
+    robust::writeFile(dir() / "datensicherung.txt", "quelle\r\nziel\r\n*.*\r\n/E\r\n");
+    robust::Process program(launch);
+    const pid_t group = program.pid();
+    // Within the time the display is given to answer (5 s), the question is under way.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::kill(group, SIGKILL);
+    EXPECT_EQ(program.finish(std::chrono::seconds(10)).exitCode, 128 + SIGKILL);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (::kill(-group, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(::kill(-group, 0), 0) << "a question to the display outlived the program";
+}
 
 struct LogInTheWay {
     const char* name;

@@ -42,6 +42,8 @@ class Process {
     Finished finish(std::chrono::milliseconds limit = std::chrono::seconds(120));
     // Kills the program and everything it started.
     void kill();
+    // The program's process id, also the id of its process group; -1 once it was collected.
+    int pid() const { return pid_; }
 
   private:
     int pid_ = -1;
