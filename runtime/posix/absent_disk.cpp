@@ -2,15 +2,17 @@
 
 #include "runtime/posix/paths.hpp"
 
+#include "common/mount_tables.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace rt::posix {
 
@@ -45,69 +47,13 @@ std::optional<std::string> readTable(const char* path) {
     return text;
 }
 
-// "\040" (blank), "\011" (tab), "\012", "\134" (backslash): how both tables write
-// characters that would split a field.
-std::string decoded(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const auto octal = [&](std::size_t at) { return field[at] >= '0' && field[at] <= '7'; };
-        if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) &&
-            octal(i + 3)) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                     (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
-}
-
-std::vector<std::vector<std::string>> fieldsOfLines(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> fields;
-        std::string word;
-        while (words >> word) {
-            fields.push_back(word);
-        }
-        if (!fields.empty() && fields[0][0] != '#') {
-            lines.push_back(std::move(fields));
-        }
-    }
-    return lines;
-}
-
 // An absolute path without ".", "..", doubled or trailing "/", taken as written.
 std::string lexicallyNormal(const std::string& path) {
-    std::string absolute = path;
-    if (absolute.empty() || absolute[0] != '/') {
-        char cwd[PATH_MAX];
-        absolute = std::string(::getcwd(cwd, sizeof cwd) ? cwd : "/") + "/" + path;
+    if (!path.empty() && path[0] == '/') {
+        return mounttables::lexicallyNormal(path);
     }
-    std::vector<std::string> parts;
-    std::istringstream in(absolute);
-    std::string part;
-    while (std::getline(in, part, '/')) {
-        if (part.empty() || part == ".") {
-            continue;
-        }
-        if (part == "..") {
-            if (!parts.empty()) {
-                parts.pop_back();
-            }
-            continue;
-        }
-        parts.push_back(part);
-    }
-    std::string normal;
-    for (const std::string& p : parts) {
-        normal += "/" + p;
-    }
-    return normal.empty() ? "/" : normal;
+    char cwd[PATH_MAX];
+    return mounttables::lexicallyNormal(path, ::getcwd(cwd, sizeof cwd) ? cwd : "/");
 }
 
 // The path with the links of its existing part resolved: the deepest folder above it
@@ -136,31 +82,24 @@ bool atOrBelow(const std::string& path, const std::string& mountPoint) {
             path.compare(0, mountPoint.size(), mountPoint) == 0 && path[mountPoint.size()] == '/');
 }
 
-} // namespace
-
+// The mount points of both tables, folded.
 std::vector<std::string> fstabMountPoints(const std::string& text) {
-    std::vector<std::string> points;
-    for (const auto& fields : fieldsOfLines(text)) {
-        if (fields.size() < 2 || (fields.size() >= 3 && fields[2] == "swap")) {
-            continue;
-        }
-        const std::string point = decoded(fields[1]);
-        if (!point.empty() && point[0] == '/') {
-            points.push_back(lexicallyNormal(point));
-        }
+    std::vector<std::string> points = mounttables::fstabMountPoints(text);
+    for (std::string& point : points) {
+        point = lexicallyNormal(point);
     }
     return points;
 }
 
 std::vector<std::string> mountInfoMountPoints(const std::string& text) {
     std::vector<std::string> points;
-    for (const auto& fields : fieldsOfLines(text)) {
-        if (fields.size() >= 5) {
-            points.push_back(lexicallyNormal(decoded(fields[4])));
-        }
+    for (const mounttables::MountInfoEntry& entry : mounttables::mountInfoEntries(text)) {
+        points.push_back(lexicallyNormal(entry.point));
     }
     return points;
 }
+
+} // namespace
 
 bool onAbsentDisk(const std::string& path) {
     if (path.empty() || holdsNul(path)) {

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace rt::posix {
 
@@ -20,12 +19,5 @@ namespace rt::posix {
 // mount point but "/" counts as not mounted: a backup is never made where a disk may
 // be missing.
 bool onAbsentDisk(const std::string& path);
-
-// The mount points named by a text in the layout of /etc/fstab (second field, "\040"
-// and the like decoded); swap entries and "none" are left out.
-std::vector<std::string> fstabMountPoints(const std::string& text);
-
-// The mount points of a text in the layout of /proc/self/mountinfo (fifth field, decoded).
-std::vector<std::string> mountInfoMountPoints(const std::string& text);
 
 } // namespace rt::posix

@@ -15,31 +15,13 @@
 namespace {
 
 using namespace posix_test;
-using Points = std::vector<std::string>;
-
-TEST(FileSystemTable, MountPointsAreTheSecondFieldDecoded) {
-    const std::string fstab = "# <file system> <mount point> <type> <options>\n"
-                              "UUID=1234 / ext4 errors=remount-ro 0 1\n"
-                              "  /dev/sdb1\t/media/usb  vfat noauto,user 0 0\n"
-                              "LABEL=x /mnt/mit\\040Blank/ ext4 defaults 0 2\n"
-                              "/dev/sda3 none swap sw 0 0\n"
-                              "/swapfile swap swap defaults 0 0\n"
-                              "proc /proc proc defaults\n"
-                              "broken-line-with-one-field\n"
-                              "\n";
-    EXPECT_EQ(rt::posix::fstabMountPoints(fstab),
-              (Points{"/", "/media/usb", "/mnt/mit Blank", "/proc"}));
-    EXPECT_EQ(rt::posix::mountInfoMountPoints(
-                  "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                  "40 22 8:17 / /media/mit\\040Blank rw,nosuid - vfat /dev/sdb1 rw\n"),
-              (Points{"/", "/media/mit Blank"}));
-}
 
 class AbsentDisk : public testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(temp.path() / "usb");
-        writeFile(temp.path() / "fstab", "/dev/sdz1 " + (temp / "usb") +
+        // The mount point written unfolded, as an administrator may.
+        writeFile(temp.path() / "fstab", "/dev/sdz1 " + temp.path().string() + "//usb/" +
                                              " ext4 noauto 0 0\n"
                                              "proc /proc proc defaults 0 0\n"
                                              "/dev/sda1 / ext4 defaults 0 1\n");

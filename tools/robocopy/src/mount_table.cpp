@@ -2,6 +2,8 @@
 
 #include "paths.hpp"
 
+#include "mount_tables.hpp"
+
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -13,23 +15,6 @@
 namespace rc {
 
 namespace {
-
-// Mount tables write blanks, tabs, line ends and "\" as "\ooo" octal escapes.
-std::string unescaped(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const std::string digits = field.substr(i + 1, 3);
-            if (digits.size() == 3 && digits.find_first_not_of("01234567") == std::string::npos) {
-                out += static_cast<char>(std::strtol(digits.c_str(), nullptr, 8));
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return out;
-}
 
 // "path" without its leading "top" (both absolute and folded), as names.
 std::vector<std::string> namesAfter(const std::string& path, const std::string& top) {
@@ -46,46 +31,32 @@ std::vector<std::string> namesAfter(const std::string& path, const std::string& 
 
 } // namespace
 
+namespace {
+
+// The whole of a small text file, or nothing when it cannot be read.
+std::string fileText(const char* path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
 std::vector<MountEntry> readMountInfo(const std::string& path) {
     std::vector<MountEntry> out;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, devText, root, point;
-        if (!(fields >> id >> parent >> devText >> root >> point)) {
-            continue;
-        }
-        const std::size_t colon = devText.find(':');
-        if (colon == std::string::npos) {
-            continue;
-        }
-        MountEntry entry;
-        entry.dev = makedev(std::strtoul(devText.c_str(), nullptr, 10),
-                            std::strtoul(devText.c_str() + colon + 1, nullptr, 10));
-        entry.root = unescaped(root);
-        entry.point = unescaped(point);
-        out.push_back(std::move(entry));
+    for (auto& line : mounttables::mountInfoEntries(fileText(path.c_str()))) {
+        out.push_back(
+            {makedev(line.major, line.minor), std::move(line.root), std::move(line.point)});
     }
     return out;
 }
 
 std::vector<std::string> fstabMountPoints() {
     const char* override = std::getenv("ROBOCOPY_FSTAB");
-    std::ifstream in(override != nullptr && *override != '\0' ? override : "/etc/fstab");
     std::vector<std::string> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string what, point, type;
-        if (!(fields >> what >> point) || what[0] == '#') {
-            continue;
-        }
-        fields >> type;
-        point = unescaped(point);
-        if (point.empty() || point[0] != '/' || type == "swap") {
-            continue;
-        }
+    for (const std::string& point : mounttables::fstabMountPoints(
+             fileText(override != nullptr && *override != '\0' ? override : "/etc/fstab"))) {
         // The mount table shows where a mount point leads, links resolved.
         char real[PATH_MAX];
         out.push_back(realpath(point.c_str(), real) != nullptr ? std::string(real)

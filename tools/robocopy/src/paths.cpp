@@ -1,5 +1,7 @@
 #include "paths.hpp"
 
+#include "mount_tables.hpp"
+
 #include <cctype>
 #include <climits>
 #include <unistd.h>
@@ -61,31 +63,8 @@ std::string toSlashes(std::string_view path) {
 }
 
 std::string absolutePath(std::string_view path) {
-    std::string full =
-        path.empty() || path[0] != '/' ? currentDir() + "/" + std::string(path) : std::string(path);
-    std::vector<std::string_view> parts;
-    std::string_view rest = full;
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty() || part == ".") {
-            continue;
-        }
-        if (part == "..") {
-            if (!parts.empty()) {
-                parts.pop_back();
-            }
-            continue;
-        }
-        parts.push_back(part);
-    }
-    std::string out;
-    for (const auto part : parts) {
-        out += '/';
-        out += part;
-    }
-    return out.empty() ? "/" : out;
+    const bool relative = path.empty() || path[0] != '/';
+    return mounttables::lexicallyNormal(path, relative ? currentDir() : std::string("/"));
 }
 
 std::string joinPath(std::string_view dir, std::string_view name) {
