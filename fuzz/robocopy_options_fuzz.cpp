@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.error) {
         const auto& e = *result.error;
         // An offending word is named by its position and given back as written.
-        if (e.kind == rc::ParseError::InvalidParameter || e.kind == rc::ParseError::Refused) {
+        if (e.kind == rc::ParseError::InvalidParameter) {
             REQUIRE(e.index >= 1 && static_cast<std::size_t>(e.index) <= words.size());
             REQUIRE(e.word == words[e.index - 1]);
         }

@@ -106,7 +106,7 @@ constexpr int messageInfo = 0, messageWarning = 1, messageQuestion = 2, messageE
               messageOther = 4;
 constexpr int buttonsNone = 0;
 constexpr int dialogModal = 1;
-constexpr int responseNone = -1, responseDeleteEvent = -4;
+constexpr int responseDeleteEvent = -4;
 constexpr int positionCenter = 1;
 constexpr int iconSizeDialog = 6;
 constexpr int logLevelMessage = 1 << 5;
