@@ -311,6 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BackupRun, AMonthFolderSwappedForALinkWhileTheQuestionWaitsIsRefused) {
     platform->setDate(2026, 12, 8);
     fs::create_directories(folder() / "anderswo");
+    // Links are what this is about: skipped where the system makes none.
+    plantLink(folder() / "anderswo", folder() / "probe");
+    if (IsSkipped()) {
+        return;
+    }
+    fs::remove(folder() / "probe");
     platform->whileAsking = [&] {
         fs::remove(folder() / "R" / "202611");
         plantLink(folder() / "anderswo", folder() / "R" / "202611");
@@ -419,10 +425,14 @@ TEST_P(QuotedFolders, ReachTheCommandsAsOneWord) {
     platform->confirmAnswers = {6};
     KOPIEREN(job(c.source, c.root, "*.*", "/E"));
     if (c.madeFolder.empty()) {
-        // A folder this system cannot make ends the job with a message, nothing copied.
+        // A folder this system cannot make (here the target root with its tab, which the
+        // folder command was to make with the mark) ends the job with a message naming
+        // it, nothing copied.
         ASSERT_EQ(platform->shellCalls.size(), 1u);
-        EXPECT_NE(platform->dialogsOf("msgbox")[0].text.find("konnte nicht angelegt werden"),
-                  std::string::npos);
+        ASSERT_EQ(platform->dialogsOf("msgbox").size(), 1u);
+        const std::string shown = platform->dialogsOf("msgbox")[0].text;
+        EXPECT_NE(shown.find("Zielordner " + c.root + " nicht gefunden"), std::string::npos)
+            << shown;
         return;
     }
     ASSERT_EQ(platform->shellCalls.size(), 4u);
