@@ -1,5 +1,7 @@
 #include "runtime/posix/desktop_dialogs.hpp"
 
+#include "runtime/posix/library_symbol.hpp"
+
 #include "runtime/encoding.hpp"
 #include "runtime/platform.hpp"
 #include "runtime/posix/button_sets.hpp"
@@ -60,11 +62,6 @@ struct Gtk {
     unsigned long (*signalConnectData)(void*, const char*, Callback, void*, void*, int) = nullptr;
     unsigned (*logSetHandler)(const char*, int, void (*)(const char*, int, const char*, void*),
                               void*) = nullptr;
-
-    template <typename Function> bool resolve(void* library, const char* name, Function& f) {
-        f = reinterpret_cast<Function>(::dlsym(library, name));
-        return f != nullptr;
-    }
 
     bool load(void* library) {
         return resolve(library, "gtk_disable_setlocale", disableSetlocale) &&

@@ -1,5 +1,7 @@
 #include "runtime/posix/gtk_title_fitting.hpp"
 
+#include "runtime/posix/library_symbol.hpp"
+
 #include "runtime/window_title.hpp"
 
 #include <dlfcn.h>
@@ -19,11 +21,6 @@ struct Functions {
     int (*screenGetWidth)(void*) = nullptr;
     void (*windowSetTitle)(void*, const char*) = nullptr;
     void (*widgetSetSizeRequest)(void*, int, int) = nullptr;
-
-    template <typename Function> bool resolve(void* library, const char* name, Function& f) {
-        f = reinterpret_cast<Function>(::dlsym(library, name));
-        return f != nullptr;
-    }
 
     bool load(void* library) {
         return resolve(library, "gtk_widget_create_pango_layout", createPangoLayout) &&

@@ -1,5 +1,7 @@
 #include "runtime/posix/progress_window.hpp"
 
+#include "runtime/posix/library_symbol.hpp"
+
 #include "runtime/copy_progress_text.hpp"
 #include "runtime/encoding.hpp"
 #include "runtime/window_title.hpp"
@@ -42,11 +44,6 @@ struct GtkWindowFunctions {
     int (*eventsPending)() = nullptr;
     int (*mainIteration)() = nullptr;
     unsigned long (*signalConnectData)(void*, const char*, Callback, void*, void*, int) = nullptr;
-
-    template <typename Function> bool resolve(void* library, const char* name, Function& f) {
-        f = reinterpret_cast<Function>(::dlsym(library, name));
-        return f != nullptr;
-    }
 
     bool load(void* library) {
         return resolve(library, "gtk_window_new", windowNew) &&

@@ -1,5 +1,7 @@
 #include "runtime/posix/x_display.hpp"
 
+#include "runtime/posix/library_symbol.hpp"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -41,10 +43,6 @@ struct Xlib {
                displayHeight;
     }
 };
-
-template <typename Function> void resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-}
 
 // The library, loaded once and kept for the life of the program; nullptr when it
 // cannot be loaded.
