@@ -34,9 +34,11 @@
 # source (names, types, sizes, contents, file times) so that a fast but wrong run fails
 # the benchmark. ROBOCOPY.exe's exit codes below 8 are success; any other tool's must be 0.
 #
-# The page cache is kept warm: the source is read once before the first round and never
-# dropped, so the figures are those of a tree the system has seen recently, the usual case
-# for a nightly backup over a working day's files. The load average is printed at the start
+# The page cache is kept warm: before every timed run the source's files are read and the
+# tool's destination is listed (outside the timed part), so every tool meets the same warm
+# tree, the usual case for a nightly backup over a working day's files. This matters:
+# rclone asks the system to drop the pages it has read, and the tool after it would
+# otherwise read the source from the disk. The load average is printed at the start
 # and the end: on a shared machine single figures swing, the ratios much less.
 #
 # Settings through the environment:
@@ -123,6 +125,9 @@ label() {
 measure() {
     local scenario=$1 name=$2 dest=$3 wall cpu peak code command
     command_of "$name" "$dest"
+    "$tool" warm "$src" >/dev/null
+    [[ ! -d $dest ]] || "$tool" stat "$dest" "" 1 >/dev/null
+    sync # nothing left to write back from before, e.g. the changed files
     read -r wall cpu peak code < <("$tool" run "${command[@]}")
     if [[ $name == ours || $name == mt ]]; then
         ((code < 8)) || die "$(label "$name") exited with $code ($scenario)"
@@ -155,8 +160,6 @@ fi
 src=$work/src
 echo "Tree: $("$tool" make "$src" "$files" 42) in $src ($(du -sh "$src" | cut -f1))"
 sync
-cat "$tool" >/dev/null
-"$tool" stat "$src" "" 1 >/dev/null # the page cache holds the source's folders and entries
 ((have_rclone)) || echo "rclone is not installed: its rows are left out (apt-get install rclone)"
 
 if [[ $scenarios == *" first "* || $scenarios == *" rerun "* || $scenarios == *" changed "* ]]; then

@@ -9,6 +9,8 @@
 //   tree_tool change ROOT PERCENT ROUND  appends a line to PERCENT % of the files (new
 //                                      size, content and time); the same files for the
 //                                      same ROUND, another set for each round
+//   tree_tool warm ROOT                reads every file of ROOT, so that its contents are in
+//                                      the page cache (a tool may have asked to drop them)
 //   tree_tool same SRC DST             exit 0 when DST holds the same names, types, file
 //                                      sizes, contents and file times as SRC; else prints
 //                                      the first difference and exits 1
@@ -284,6 +286,32 @@ int changeTree(const std::string& root, double percent, long round) {
     return 0;
 }
 
+int warmTree(const std::string& root) {
+    long files = 0;
+    std::vector<char> buffer(1 << 20);
+    std::vector<std::string> folders{root};
+    while (!folders.empty()) {
+        const std::string folder = folders.back();
+        folders.pop_back();
+        for (const auto& [name, info] : listFolder(folder)) {
+            if (S_ISDIR(info.stx_mode)) {
+                folders.push_back(folder + "/" + name);
+            } else if (S_ISREG(info.stx_mode)) {
+                const int fd = ::open((folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0) {
+                    fail(folder + "/" + name);
+                }
+                while (::read(fd, buffer.data(), buffer.size()) > 0) {
+                }
+                ::close(fd);
+                ++files;
+            }
+        }
+    }
+    std::printf("%ld files read\n", files);
+    return 0;
+}
+
 bool sameContent(const std::string& a, const std::string& b) {
     const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -424,6 +452,9 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[0] == "change") {
         return changeTree(args[1], std::atof(args[2].c_str()), std::atol(args[3].c_str()));
     }
+    if (args.size() == 2 && args[0] == "warm") {
+        return warmTree(args[1]);
+    }
     if (args.size() == 3 && args[0] == "same") {
         return sameTree(args[1], args[2]);
     }
@@ -431,7 +462,7 @@ int main(int argc, char** argv) {
         return runMeasured({args.begin() + 1, args.end()});
     }
     std::fprintf(stderr, "usage: tree_tool make ROOT FILES [SEED] | stat SRC DST THREADS | "
-                         "copy SRC DST THREADS | change ROOT PERCENT ROUND | same SRC DST | "
+                         "copy SRC DST THREADS | change ROOT PERCENT ROUND | warm ROOT | same SRC DST | "
                          "run [--in FILE] [--syncfs DIR] CMD...\n");
     return 2;
 }
