@@ -39,8 +39,8 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <spawn.h>
 #include <random>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -461,8 +461,9 @@ int main(int argc, char** argv) {
     if (args.size() >= 2 && args[0] == "run") {
         return runMeasured({args.begin() + 1, args.end()});
     }
-    std::fprintf(stderr, "usage: tree_tool make ROOT FILES [SEED] | stat SRC DST THREADS | "
-                         "copy SRC DST THREADS | change ROOT PERCENT ROUND | warm ROOT | same SRC DST | "
-                         "run [--in FILE] [--syncfs DIR] CMD...\n");
+    std::fprintf(stderr,
+                 "usage: tree_tool make ROOT FILES [SEED] | stat SRC DST THREADS | "
+                 "copy SRC DST THREADS | change ROOT PERCENT ROUND | warm ROOT | same SRC DST | "
+                 "run [--in FILE] [--syncfs DIR] CMD...\n");
     return 2;
 }
