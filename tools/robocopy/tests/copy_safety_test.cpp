@@ -543,7 +543,7 @@ TEST_F(Backup, NoFileHandleLeftNeverLosesTheBackup) {
     }
 }
 
-// A low stack limit does not reach the walk, which runs on a stack of its own:
+// A low stack limit does not reach the walk, which does not recurse:
 // a source deeper than the walk goes ends in the error at that depth.
 TEST_F(Backup, LowStackLimitDoesNotReachTheWalk) {
     makeDeepChain(src("deep"), 1005);
