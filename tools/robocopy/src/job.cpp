@@ -1,5 +1,6 @@
 #include "job.hpp"
 
+#include "fs_magic.hpp"
 #include "leftovers.hpp"
 #include "moved_source.hpp"
 #include "name_folding.hpp"
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -394,6 +396,7 @@ void Job::startCopy(Node& node, const Entry& source, FileClass cls, TextSink& ou
     request.newFileMode = 0666 & ~umask_;
     request.creationMask = umask_;
     request.moveSource = options_.moveFiles;
+    request.timesSettled = timesSettleIn(*node.dest);
     node.touched = true;
     copyWithRetries(request, size, progress ? &*progress : nullptr, out);
 }
@@ -759,7 +762,7 @@ bool Job::fileSystemFoldsAt(int fd) {
     if (fstat(fd, &st) != 0) {
         return false;
     }
-    const std::lock_guard<std::mutex> lock(foldsMutex_);
+    const std::lock_guard<std::mutex> lock(fileSystemsMutex_);
     const auto known = fileSystemFolds_.find(st.st_dev);
     if (known != fileSystemFolds_.end()) {
         return known->second;
@@ -767,6 +770,23 @@ bool Job::fileSystemFoldsAt(int fd) {
     const bool folds = fileSystemFolds(fd, !options_.listOnly);
     fileSystemFolds_.emplace(st.st_dev, folds);
     return folds;
+}
+
+// A local disk keeps the times set on a copy; a network or FUSE mount may
+// stamp it anew when it is closed, so there the copy is looked at again.
+bool Job::timesSettleIn(const DestFolder& folder) {
+    const dev_t device = folder.state().id.dev;
+    const std::lock_guard<std::mutex> lock(fileSystemsMutex_);
+    const auto known = timesSettle_.find(device);
+    if (known != timesSettle_.end()) {
+        return known->second;
+    }
+    struct statfs fs {};
+    const long type = fstatfs(folder.fd(), &fs) == 0 ? static_cast<long>(fs.f_type) : 0;
+    const bool settle = type == fsmagic::ext4 || type == fsmagic::xfs || type == fsmagic::btrfs ||
+                        type == fsmagic::tmpfs || type == fsmagic::f2fs;
+    timesSettle_.emplace(device, settle);
+    return settle;
 }
 
 void Job::fixLetterCase(Node& node, const Listing& source, Listing& dest, const Pairing& pairing) {

@@ -85,6 +85,7 @@ class Job {
     void handleExtras(Node& node, const Listing& dest, const std::vector<bool>& paired);
     bool foldsNames(Node& node, const Listing* listing);
     bool fileSystemFoldsAt(int fd);
+    bool timesSettleIn(const DestFolder& folder);
     void fixLetterCase(Node& node, const Listing& source, Listing& dest, const Pairing& pairing);
     bool namedOut(const Node& node, const Entry& entry) const;
     void reportShadowed(const Node& node, const Listing& source, const Pairing& pairing,
@@ -111,8 +112,9 @@ class Job {
     TimeRules timeRules_;
     std::once_flag timeStepLearnt_;
     std::atomic<std::int64_t> destStep_; // timeRules_.destStep, once learnt
-    std::mutex foldsMutex_;
+    std::mutex fileSystemsMutex_;
     std::map<dev_t, bool> fileSystemFolds_; // answers of the scratch-file test
+    std::map<dev_t, bool> timesSettle_;     // local disks, known by their type
     mode_t umask_;
     std::optional<Identity> destId_;
     std::atomic<bool> mismatchSeen_{false};
