@@ -95,10 +95,12 @@ int lockTemporary(int fd) {
     return EBUSY;
 }
 
-// Creates a temporary file in the target folder and locks it. Another run
+// Creates a temporary file in the target folder, locks it and reads its
+// state into "st". Another run
 // may remove a temporary that is not locked yet, taking it for a leftover: a
 // file found removed once locked is made again under a new name.
-int createTemporary(const CopyRequest& request, mode_t mode, std::string& temp, int& out) {
+int createTemporary(const CopyRequest& request, mode_t mode, std::string& temp, int& out,
+                    struct stat& st) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         temp = tempName();
         out = openat(request.destDir, temp.c_str(),
@@ -106,7 +108,6 @@ int createTemporary(const CopyRequest& request, mode_t mode, std::string& temp, 
         if (out < 0) {
             return errno;
         }
-        struct stat st {};
         int error = lockTemporary(out);
         if (error == 0 && fstat(out, &st) != 0) {
             error = errno;
@@ -173,7 +174,8 @@ CopyOutcome copyFile(const CopyRequest& request) {
     const bool chmodLater = (mode & 07000) != 0 || (createMode & request.creationMask) != 0;
     std::string temp;
     int out = -1;
-    if (const int error = createTemporary(request, createMode, temp, out)) {
+    struct stat target {};
+    if (const int error = createTemporary(request, createMode, temp, out, target)) {
         close(in);
         return {error, 0};
     }
@@ -184,7 +186,7 @@ CopyOutcome copyFile(const CopyRequest& request) {
     std::uint64_t copied = 0;
     int error = lockHolder < 0
                     ? errno
-                    : copyContents(in, out, st, request.source, copied, request.progress);
+                    : copyContents(in, out, st, request.source, copied, request.progress, &target);
     if (error == 0 && keepOwner && fchown(out, st.st_uid, st.st_gid) != 0) {
         if (!cannotKeep(errno)) {
             error = errno;
@@ -229,7 +231,7 @@ CopyOutcome copyFile(const CopyRequest& request) {
     if (lockHolder >= 0) {
         close(lockHolder);
     }
-    if (error == 0 && request.flags.times) {
+    if (error == 0 && request.flags.times && !request.timesSettled) {
         restampIfWritten(request.destDir, request.name, times);
     }
     if (error != 0) {

@@ -24,6 +24,7 @@ struct CopyRequest {
     mode_t newFileMode = 0644; // mode of the copy when permission bits are not carried over
     mode_t creationMask = 022; // the umask of the process
     bool moveSource = false;   // /MOV: remove the source once the copy is safe on the disk
+    bool timesSettled = false; // a local disk: the times set stay when the copy is closed
     const CopyProgress* progress = nullptr; // told the bytes copied as the copy goes
 };
 

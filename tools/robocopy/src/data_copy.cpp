@@ -244,12 +244,14 @@ void forgetRefusals() {
 }
 
 int copyContents(int in, int out, const struct stat& before, const std::string& source,
-                 std::uint64_t& copied, const CopyProgress* progress) {
+                 std::uint64_t& copied, const CopyProgress* progress, const struct stat* target) {
     CopyMethod method = firstMethod.load();
     std::optional<std::pair<dev_t, dev_t>> devices;
-    struct stat target {};
-    if (fstat(out, &target) == 0) {
-        devices = std::pair(before.st_dev, target.st_dev);
+    struct stat own {};
+    if (target != nullptr) {
+        devices = std::pair(before.st_dev, target->st_dev);
+    } else if (fstat(out, &own) == 0) {
+        devices = std::pair(before.st_dev, own.st_dev);
     }
     const auto refused = [&](const Refusals& refusals) {
         return devices && refusals.refused(devices->first, devices->second);

@@ -37,8 +37,10 @@ inline constexpr int sourceChangedError = EBUSY;
 // "copied" counts the bytes of data copied; "progress", when given, is told
 // that count after each chunk. Returns 0 or an errno value.
 using CopyProgress = std::function<void(std::uint64_t copied)>;
+// "target", when given, is the fstat of "out", saving the call here.
 int copyContents(int in, int out, const struct stat& before, const std::string& source,
-                 std::uint64_t& copied, const CopyProgress* progress = nullptr);
+                 std::uint64_t& copied, const CopyProgress* progress = nullptr,
+                 const struct stat* target = nullptr);
 
 // A hook that tests install to act between two chunks of a copy: it is called
 // after each chunk and returns an errno value to fail with, or 0.

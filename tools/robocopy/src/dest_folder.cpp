@@ -16,6 +16,7 @@ DestFolder::~DestFolder() {
 }
 
 void DestFolder::prepareChange() {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (!opened_ && fd_.valid()) {
         opened_ = makeWritable(fd_.get(), state_);
     }

@@ -6,6 +6,7 @@
 #include "handle.hpp"
 
 #include <ctime>
+#include <mutex>
 #include <optional>
 
 namespace rc {
@@ -22,7 +23,7 @@ class DestFolder {
 
     // Called before each change in the folder: one whose bits keep the running
     // user out (a copy of a read-only source folder) is made writable for the
-    // run and gets its bits back at the end.
+    // run and gets its bits back at the end. Copies on several threads call it.
     void prepareChange();
 
     // The bits and times (access, modification) the folder gets at the end.
@@ -31,6 +32,7 @@ class DestFolder {
   private:
     Fd fd_;
     FolderState state_;
+    std::mutex mutex_;
     bool opened_ = false; // made writable for the run
     std::optional<unsigned> mode_;
     std::optional<std::pair<timespec, timespec>> times_;

@@ -1,5 +1,6 @@
 #include "job.hpp"
 
+#include "fs_magic.hpp"
 #include "leftovers.hpp"
 #include "moved_source.hpp"
 #include "name_folding.hpp"
@@ -8,7 +9,6 @@
 #include "time_resolution.hpp"
 #include "tree_removal.hpp"
 #include "walk_hook.hpp"
-#include "walk_thread.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,9 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,11 +28,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Sub-folder listings read ahead per folder: enough to keep the reading
-// threads busy, few enough that memory does not grow with wide folders.
-constexpr std::size_t readAhead = 16;
-// Copies waiting for a thread; each holds its folders open.
-constexpr std::size_t copyQueueLimit = 256;
+// A folder's files are handled in runs of this many files, or fewer where
+// they hold this many bytes, each run a piece of work of its own: the files
+// of one folder are copied on several threads too.
+constexpr std::size_t runFiles = 64;
+constexpr std::uint64_t runBytes = 16 << 20;
+// Output held back behind unfinished work, beyond which work further ahead
+// waits before it starts.
+constexpr std::size_t heldOutputLimit = 1 << 20;
+// Threads without /MT: one per core the run may use, at most this many.
+constexpr unsigned mostThreads = 8;
+
+unsigned coresToUse() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -38,33 +54,49 @@ double secondsSince(Clock::time_point start) {
 
 } // namespace
 
+// A folder of the walk. The walk of a folder, each run of its files and
+// each of its sub-folders are pieces of work that threads take in the order of
+// the output; the last of them to end leaves the folder.
 struct Job::Node {
     std::string src, dst; // paths, for messages and the selection
     std::string name;     // in the parent folder; empty for the roots
-    Node* parent = nullptr;
+    NodePtr parent;
     unsigned level = 1;
-    bool followSource = false;        // the source entry is a followed link
-    std::shared_ptr<Fd> source;       // the open source folder, while visited
+    bool followSource = false;  // the source entry is a followed link
+    std::shared_ptr<Fd> source; // the open source folder, while visited
+    Identity id;                // of the source folder
+    unsigned mode = 0;
+    timespec atime{}, mtime{};
+    bool mismatch = false; // the destination holds a file where the source has this folder
+    unsigned destMode = 0;
+    std::int64_t destMtimeNs = 0;
+    bool walked = false;                 // listed and handled: counted when it is left
+    OrderedOutput::Writer out;           // its lines; after its sub-folders', those of leaving it
+    std::atomic<std::size_t> pending{1}; // pieces of work in it not yet ended
+    std::atomic<bool> touched{false};    // entries were added or removed in the destination folder
+
+    // The destination folder is made by whichever piece of work needs it first.
+    std::mutex mutex;
     std::shared_ptr<DestFolder> dest; // the open destination folder
     bool exists = false;              // the destination folder is there (or, with /L, would be)
     bool created = false;
     bool failed = false;
-    Identity id; // of the source folder
-    unsigned mode = 0;
-    timespec atime{}, mtime{};
-    bool mismatch = false; // the destination holds a file where the source has this folder
-    bool touched = false;  // entries were added or removed in the destination folder
-    int folds = -1;        // names in the destination folder fold (1) or not (0); -1: not asked
-    unsigned destMode = 0;
-    std::int64_t destMtimeNs = 0;
-    ListingQueue::Ticket pendingSource, pendingDest; // listings being read ahead
+    int folds = -1; // names in the destination folder fold (1) or not (0); -1: not asked
+};
+
+// What the runs of a folder's files share: both listings, and the files taken
+// with their counterparts.
+struct Job::Files {
+    Listing source, dest;
+    Pairing pairing;
+    std::vector<std::pair<const Entry*, const Entry*>> taken;
 };
 
 Job::Job(const Options& options, Output& output, std::string source, std::string dest, Roots roots,
          std::optional<Identity> logFile, std::time_t now)
     : options_(options), output_(output), sourceRoot_(std::move(source)),
       destRoot_(std::move(dest)), roots_(std::move(roots)), logFile_(logFile),
-      selector_(options, now) {
+      selector_(options, now), destStep_(TimeRules{}.destStep) {
     timeRules_.twoSeconds = options.fatTimes;
     timeRules_.wholeHour = options.daylightSaving;
     timeRules_.compareMode = options.copy.attributes || options.copy.security;
@@ -85,34 +117,16 @@ void Job::countFile(std::uint64_t Tally::*column, std::uint64_t size) {
     summary_.bytes.*column += size;
 }
 
-void Job::requestListings(Node& child) {
-    const Node& parent = *child.parent;
-    child.pendingSource =
-        lister_->request([folder = parent.source, name = child.name, follow = child.followSource,
-                          keepLinks = options_.copyLinks] {
-            return listFolderAt(folder->get(), name, follow, Side::Source, keepLinks);
-        });
-    if (child.exists && parent.dest) {
-        child.pendingDest = lister_->request([folder = parent.dest, name = child.name] {
-            return listFolderAt(folder->fd(), name, false, Side::Dest, false);
-        });
-    }
-}
-
-void Job::dropListings(Node& node) {
-    for (ListingQueue::Ticket* ticket : {&node.pendingSource, &node.pendingDest}) {
-        if (*ticket) {
-            lister_->drop(*ticket);
-            ticket->reset();
-        }
-    }
+void Job::countDir(std::uint64_t Tally::*column) {
+    const std::lock_guard<std::mutex> lock(tallyMutex_);
+    summary_.dirs.*column += 1;
 }
 
 bool Job::leadsBack(const Node& node, const Identity& id) const {
     if (destId_ && id == *destId_) {
         return true;
     }
-    for (const Node* up = &node; up != nullptr; up = up->parent) {
+    for (const Node* up = &node; up != nullptr; up = up->parent.get()) {
         if (up->id == id) {
             return true;
         }
@@ -131,8 +145,8 @@ bool Job::openSource(Node& node) {
         error = ELOOP; // replaced since it was listed, by a way back up
     }
     if (error != 0) {
-        print(errorLines(error, "Scanning Source Directory", displayDir(node.src)));
-        summary_.dirs.failed += 1;
+        node.out.write(errorLines(error, "Scanning Source Directory", displayDir(node.src)));
+        countDir(&Tally::failed);
         return false;
     }
     node.id = state.id;
@@ -151,9 +165,9 @@ bool Job::openDest(Node& node) {
         error = EXDEV;
     }
     if (error != 0) {
-        print(errorLines(error, "Scanning Destination Directory", displayDir(node.dst),
-                         error == EXDEV ? "A mount point: not entered." : ""));
-        summary_.dirs.failed += 1;
+        node.out.write(errorLines(error, "Scanning Destination Directory", displayDir(node.dst),
+                                  error == EXDEV ? "A mount point: not entered." : ""));
+        countDir(&Tally::failed);
         return false;
     }
     node.destMode = state.mode;
@@ -162,16 +176,35 @@ bool Job::openDest(Node& node) {
     return true;
 }
 
-bool Job::ensureDir(Node& node) {
-    if (node.failed) {
-        return false;
+bool Job::ensureDir(Node& node, TextSink& out) {
+    // The folders missing above it are made first, from the top down; below
+    // a folder that could not be made, none is.
+    std::vector<Node*> missing;
+    bool made = true;
+    for (Node* at = &node; at != nullptr; at = at->parent.get()) {
+        const std::lock_guard<std::mutex> lock(at->mutex);
+        if (at->failed || at->exists) {
+            made = !at->failed;
+            break;
+        }
+        missing.push_back(at);
     }
-    if (node.exists) {
-        return true;
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+        const std::lock_guard<std::mutex> lock((*at)->mutex);
+        made = made && makeDir(**at, out);
+        (*at)->failed = (*at)->failed || !made;
     }
-    if (node.parent != nullptr && !ensureDir(*node.parent)) {
-        node.failed = true;
-        return false;
+    return made;
+}
+
+// Makes the destination folder of "node", whose parent is there; called with
+// the node's mutex held.
+bool Job::makeDir(Node& node, TextSink& out) {
+    if (node.failed || node.exists) {
+        return !node.failed;
+    }
+    if (node.parent == nullptr && !options_.listOnly) {
+        return false; // the root is made before the walk
     }
     if (!options_.listOnly) {
         DestFolder& parent = *node.parent->dest;
@@ -185,8 +218,7 @@ bool Job::ensureDir(Node& node) {
             error = openFolderAt(parent.fd(), node.name, false, fd, state);
         }
         if (error != 0) {
-            print(errorLines(error, "Creating Destination Directory", displayDir(node.dst)));
-            node.failed = true;
+            out.write(errorLines(error, "Creating Destination Directory", displayDir(node.dst)));
             return false;
         }
         node.dest = std::make_shared<DestFolder>(std::move(fd), state);
@@ -197,17 +229,21 @@ bool Job::ensureDir(Node& node) {
     return true;
 }
 
-bool Job::removeDestEntry(Node& node, const std::string& name, bool isDir, const char* what) {
+bool Job::removeDestEntry(Node& node, const std::string& name, bool isDir, const char* what,
+                          TextSink& out) {
     const auto start = Clock::now();
     node.dest->prepareChange();
     const int fd = node.dest->fd();
     const Identity* keep = logFile_ ? &*logFile_ : nullptr;
     const int error =
         isDir ? removeTree(fd, name, keep) : (unlinkat(fd, name.c_str(), 0) == 0 ? 0 : errno);
-    summary_.extraSeconds += secondsSince(start);
+    {
+        const std::lock_guard<std::mutex> lock(tallyMutex_);
+        summary_.extraSeconds += secondsSince(start);
+    }
     if (error != 0) {
         const std::string path = joinPath(node.dst, name);
-        print(errorLines(error, what, isDir ? displayDir(path) : path));
+        out.write(errorLines(error, what, isDir ? displayDir(path) : path));
         ++deleteFailures_;
         return false;
     }
@@ -233,12 +269,12 @@ void Job::handleExtras(Node& node, const Listing& dest, const std::vector<bool>&
             if (selector_.dirNamedOut(entry.name, joinPath(node.src, entry.name), destPath)) {
                 continue;
             }
-            summary_.dirs.extras += 1;
+            countDir(&Tally::extras);
             if (!options_.noDirList) {
-                print(dirLine("*EXTRA Dir", -1, displayDir(destPath)));
+                node.out.write(dirLine("*EXTRA Dir", -1, displayDir(destPath)));
             }
             if (purge) {
-                removeDestEntry(node, entry.name, true, "Deleting Extra Directory");
+                removeDestEntry(node, entry.name, true, "Deleting Extra Directory", node.out);
             }
             continue;
         }
@@ -249,17 +285,18 @@ void Job::handleExtras(Node& node, const Listing& dest, const std::vector<bool>&
         }
         countFile(&Tally::extras, entry.facts.size);
         if (!options_.noFileList) {
-            print(fileLine(options_, "*EXTRA File", entry.facts.size,
-                           shownName(node.dst, entry.name),
-                           static_cast<std::time_t>(entry.facts.mtimeNs / 1000000000)));
+            node.out.write(fileLine(options_, "*EXTRA File", entry.facts.size,
+                                    shownName(node.dst, entry.name),
+                                    static_cast<std::time_t>(entry.facts.mtimeNs / 1000000000)));
         }
         if (purge && selected) {
-            removeDestEntry(node, entry.name, false, "Deleting Extra File");
+            removeDestEntry(node, entry.name, false, "Deleting Extra File", node.out);
         }
     }
 }
 
-void Job::copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress* progress) {
+void Job::copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress* progress,
+                          TextSink& out) {
     const auto start = Clock::now();
     const CopyProgress toProgress = [progress](std::uint64_t copied) { progress->update(copied); };
     if (progress != nullptr) {
@@ -269,8 +306,8 @@ void Job::copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress*
         // A full destination fails the copies that cannot fit at once; they
         // are neither tried nor retried while it stays full.
         if (!space_.worthTrying(request.destDir, size)) {
-            print(errorLines(ENOSPC, "Copying File", request.source,
-                             "The destination is full; the copy is not tried."));
+            out.write(errorLines(ENOSPC, "Copying File", request.source,
+                                 "The destination is full; the copy is not tried."));
             space_.countGivenUp();
             countFile(&Tally::failed, size);
             return;
@@ -287,7 +324,7 @@ void Job::copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress*
                 progress->done();
             }
             if (outcome.moveError != 0) {
-                reportMoveFailure(outcome.moveError, request.source);
+                reportMoveFailure(outcome.moveError, request.source, out);
             }
             return;
         }
@@ -301,7 +338,7 @@ void Job::copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress*
             space_.noteFull(request.destDir, outcome.error);
         }
         if (full && !space_.worthTrying(request.destDir, size)) {
-            print(text);
+            out.write(text);
             space_.countGivenUp();
             countFile(&Tally::failed, size);
             return;
@@ -310,34 +347,35 @@ void Job::copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress*
             if (!vanished) {
                 text += "\nERROR: RETRY LIMIT EXCEEDED.\n\n";
             }
-            print(text);
+            out.write(text);
             countFile(&Tally::failed, size);
             return;
         }
         text += "Waiting " + std::to_string(options_.waitSeconds) + " seconds... Retrying...\n";
-        print(text);
+        out.write(text);
         std::this_thread::sleep_for(std::chrono::seconds(options_.waitSeconds));
         const std::lock_guard<std::mutex> lock(tallyMutex_);
         summary_.failedSeconds += options_.waitSeconds;
     }
 }
 
-void Job::startCopy(Node& node, const Entry& source, FileClass cls) {
+void Job::startCopy(Node& node, const Entry& source, FileClass cls, TextSink& out) {
     const std::uint64_t size = source.facts.size;
     const std::string line = options_.noFileList
                                  ? std::string()
                                  : fileLine(options_, classTag(cls, true), size,
                                             shownName(node.src, source.name), source.mtime.tv_sec);
-    // The percentage counts up on the file's line while one copy runs at a time.
-    const bool showProgress =
-        !line.empty() && !options_.noProgress && !options_.listOnly && !pool_ && ensureDir(node);
+    // The percentage counts up on the file's line while its output goes out;
+    // /MT leaves it out, as robocopy does.
+    const bool showProgress = !line.empty() && !options_.noProgress && !options_.listOnly &&
+                              options_.threads == 0 && ensureDir(node, out);
     std::optional<FileProgress> progress;
     if (showProgress) {
-        progress.emplace(output_, line, size);
+        progress.emplace(out, line, size);
     } else {
-        print(line);
+        out.write(line);
     }
-    if (!ensureDir(node)) {
+    if (!ensureDir(node, out)) {
         countFile(&Tally::failed, size);
         return;
     }
@@ -358,130 +396,127 @@ void Job::startCopy(Node& node, const Entry& source, FileClass cls) {
     request.newFileMode = 0666 & ~umask_;
     request.creationMask = umask_;
     request.moveSource = options_.moveFiles;
+    request.timesSettled = timesSettleIn(*node.dest);
     node.touched = true;
-    if (pool_) {
-        // The task holds both folders open until the copy has ended.
-        pool_->submit([this, request, size, from = node.source, to = node.dest] {
-            copyWithRetries(request, size, nullptr);
-            (void)from;
-            (void)to;
-        });
-    } else {
-        copyWithRetries(request, size, progress ? &*progress : nullptr);
-    }
+    copyWithRetries(request, size, progress ? &*progress : nullptr, out);
 }
 
-void Job::handleFile(Node& node, const Entry& source, const Entry* dest) {
+void Job::handleFile(Node& node, const Entry& source, const Entry* dest, TextSink& out) {
     const std::uint64_t size = source.facts.size;
     if (source.broken) {
-        print(errorLines(ENOENT, "Copying File", joinPath(node.src, source.name),
-                         "The link points to nothing (broken symbolic link)."));
+        out.write(errorLines(ENOENT, "Copying File", joinPath(node.src, source.name),
+                             "The link points to nothing (broken symbolic link)."));
         countFile(&Tally::failed, size);
         return;
     }
     if (dest != nullptr && logFile_ && dest->id == *logFile_) {
-        print(errorLines(EBUSY, "Copying File", joinPath(node.src, source.name),
-                         "The destination is this run's own log file; it is not replaced."));
+        out.write(errorLines(EBUSY, "Copying File", joinPath(node.src, source.name),
+                             "The destination is this run's own log file; it is not replaced."));
         countFile(&Tally::failed, size);
         return;
     }
     if (dest != nullptr && dest->isDir) {
         mismatchSeen_ = true;
         if (!options_.noFileList) {
-            print(fileLine(options_, "*MISMATCH", size, shownName(node.src, source.name),
-                           source.mtime.tv_sec));
+            out.write(fileLine(options_, "*MISMATCH", size, shownName(node.src, source.name),
+                               source.mtime.tv_sec));
         }
         if (!options_.purge) {
             countFile(&Tally::mismatch, size);
             return;
         }
         if (!options_.listOnly &&
-            !removeDestEntry(node, source.name, true, "Deleting Mismatched Directory")) {
+            !removeDestEntry(node, source.name, true, "Deleting Mismatched Directory", out)) {
             countFile(&Tally::failed, size);
             return;
         }
         node.touched = true;
         dest = nullptr;
     }
-    if (dest != nullptr && dest->facts.mtimeNs != source.facts.mtimeNs) {
-        learnTimeStep(node);
-    }
     const FileClass cls =
-        dest == nullptr ? FileClass::Lonely : classify(source.facts, dest->facts, timeRules_);
+        dest == nullptr ? FileClass::Lonely
+                        : classify(source.facts, dest->facts, timeRulesFor(node, source, *dest));
     if (!wantsCopy(cls, options_) || !options_.copy.data) {
         countFile(&Tally::skipped, size);
         if (options_.verbose && !options_.noFileList) {
-            print(fileLine(options_, classTag(cls, false), size, shownName(node.src, source.name),
-                           source.mtime.tv_sec));
+            out.write(fileLine(options_, classTag(cls, false), size,
+                               shownName(node.src, source.name), source.mtime.tv_sec));
         }
         return;
     }
-    startCopy(node, source, cls);
+    startCopy(node, source, cls, out);
 }
 
-void Job::visit(Node& node) {
+void Job::walkFolder(const NodePtr& node) {
+    node->out.awaitTurn();
+    if (node->mismatch) {
+        mismatchSeen_ = true;
+        if (!options_.noDirList) {
+            node->out.write(dirLine("*MISMATCH", -1, displayDir(node->src)));
+        }
+        if (!options_.listOnly && !removeDestEntry(*node->parent, node->name, false,
+                                                   "Deleting Mismatched File", node->out)) {
+            countDir(&Tally::failed);
+            partDone(node);
+            return;
+        }
+    }
+    visit(node);
+    partDone(node);
+}
+
+void Job::visit(const NodePtr& self) {
+    Node& node = *self;
+    TextSink& out = node.out;
     if (node.level > deepestLevel) {
-        dropListings(node);
-        print(errorLines(ENAMETOOLONG, "Scanning Source Directory", displayDir(node.src),
-                         "The folder lies more than " + std::to_string(deepestLevel) +
-                             " levels deep; it is not walked."));
-        summary_.dirs.failed += 1;
+        out.write(errorLines(ENAMETOOLONG, "Scanning Source Directory", displayDir(node.src),
+                             "The folder lies more than " + std::to_string(deepestLevel) +
+                                 " levels deep; it is not walked."));
+        countDir(&Tally::failed);
         return;
     }
     if (!openSource(node) ||
-        (node.parent != nullptr && unmountedShare(node.source->get(), node.src)) ||
+        (node.parent != nullptr && unmountedShare(node.source->get(), node.src, out)) ||
         !openDest(node)) {
-        dropListings(node);
         return;
     }
-    // A listing read ahead is used only when it is of the folder now held;
-    // otherwise the held folder is read again.
-    const auto held = [&](const ListingQueue::Ticket& ticket, int fd, const Identity& id, Side side,
-                          bool keepLinks) {
-        if (ticket) {
-            Listing ahead = lister_->take(ticket);
-            if (ahead.error == 0 && ahead.folder.id == id) {
-                return ahead;
-            }
-        }
-        return listFolder(fd, side, keepLinks);
-    };
-    Listing source =
-        held(node.pendingSource, node.source->get(), node.id, Side::Source, options_.copyLinks);
-    Listing dest;
+    const auto files = std::make_shared<Files>();
+    Listing& source = files->source;
+    Listing& dest = files->dest;
+    source = listFolder(node.source->get(), Side::Source, options_.copyLinks);
     if (node.exists && !node.created && node.dest) {
-        dest = held(node.pendingDest, node.dest->fd(), node.dest->state().id, Side::Dest, false);
+        dest = listFolder(node.dest->fd(), Side::Dest, false);
     }
-    dropListings(node);
     if (source.error != 0) {
         if (node.parent == nullptr) {
             // An unreadable source folder ends the job like a missing one.
-            print(errorLines(source.error, "Accessing Source Directory", displayDir(node.src)));
+            out.write(errorLines(source.error, "Accessing Source Directory", displayDir(node.src)));
             sourceUnreadable_ = true;
             return;
         }
-        print(errorLines(source.error, "Scanning Source Directory", displayDir(node.src)));
-        summary_.dirs.failed += 1;
+        out.write(errorLines(source.error, "Scanning Source Directory", displayDir(node.src)));
+        countDir(&Tally::failed);
         return;
     }
     for (const Entry& entry : dest.entries) {
         if (dest.error == 0 && entry.error != 0) {
             dest.error = entry.error; // the folder is left as it is
-            print(errorLines(entry.error, "Scanning Destination Directory",
-                             joinPath(node.dst, entry.name)));
+            out.write(errorLines(entry.error, "Scanning Destination Directory",
+                                 joinPath(node.dst, entry.name)));
         }
     }
     if (dest.error != 0) {
         if (dest.entries.empty()) {
-            print(errorLines(dest.error, "Scanning Destination Directory", displayDir(node.dst)));
+            out.write(
+                errorLines(dest.error, "Scanning Destination Directory", displayDir(node.dst)));
         }
-        summary_.dirs.failed += 1;
+        countDir(&Tally::failed);
         return;
     }
     if (node.parent == nullptr && emptySourceOverBackup(source, dest)) {
-        print("ERROR : The Source Directory is empty and the Destination Directory is not.\n"
-              "        /PURGE and /MIR would delete the whole backup (is a share or disk "
-              "missing?); nothing was changed.\n");
+        out.write("ERROR : The Source Directory is empty and the Destination Directory is not.\n"
+                  "        /PURGE and /MIR would delete the whole backup (is a share or disk "
+                  "missing?); nothing was changed.\n");
         refused_ = true;
         return;
     }
@@ -496,9 +531,9 @@ void Job::visit(Node& node) {
     const bool complete = source.complete();
     for (const Entry& entry : source.entries) {
         if (entry.error != 0) {
-            print(
+            out.write(
                 errorLines(entry.error, "Accessing Source Entry", joinPath(node.src, entry.name)));
-            summary_.files.total += 1;
+            countFile(&Tally::total, 0);
             countFile(&Tally::failed, 0);
         }
     }
@@ -506,8 +541,9 @@ void Job::visit(Node& node) {
     // Source and destination entries are paired by name; in a folder that
     // folds letter case, by folded name, and only one of the source names that
     // fold to one destination name is copied.
-    const Pairing pairing =
+    files->pairing =
         pairEntries(source.entries, dest.entries, [&] { return foldsNames(node, &dest); });
+    const Pairing& pairing = files->pairing;
     fixLetterCase(node, source, dest, pairing);
     const auto destOf = [&](const Entry& entry) -> const Entry* {
         const int index = pairing.destOf[static_cast<std::size_t>(&entry - source.entries.data())];
@@ -518,8 +554,8 @@ void Job::visit(Node& node) {
     };
 
     // Files taking part, and the reason for each one left out.
-    std::vector<const Entry*> files;
     std::vector<std::pair<const Entry*, Exclusion>> excluded;
+    Tally seen, seenBytes;
     for (const Entry& entry : source.entries) {
         if (entry.error != 0 || entry.isDir || entry.special ||
             (entry.isLink && options_.skipLinkedFiles)) {
@@ -530,145 +566,195 @@ void Job::visit(Node& node) {
         if (reason == Exclusion::NotIncluded) {
             continue;
         }
-        summary_.files.total += 1;
-        summary_.bytes.total += entry.facts.size;
+        seen.total += 1;
+        seenBytes.total += entry.facts.size;
         if (reason != Exclusion::None) {
-            countFile(&Tally::skipped, entry.facts.size);
+            seen.skipped += 1;
+            seenBytes.skipped += entry.facts.size;
             excluded.emplace_back(&entry, reason);
             continue;
         }
         if (isShadowed(entry)) {
-            reportShadowed(node, source, pairing, entry);
-            countFile(&Tally::failed, entry.facts.size);
+            reportShadowed(node, source, pairing, entry, out);
+            seen.failed += 1;
+            seenBytes.failed += entry.facts.size;
             continue;
         }
-        files.push_back(&entry);
+        files->taken.emplace_back(&entry, destOf(entry));
+    }
+    {
+        const std::lock_guard<std::mutex> lock(tallyMutex_);
+        for (auto column : {&Tally::total, &Tally::skipped, &Tally::failed}) {
+            summary_.files.*column += seen.*column;
+            summary_.bytes.*column += seenBytes.*column;
+        }
     }
     // A folder that does not exist yet only receives lonely files.
-    const bool anyCopy = !files.empty() && options_.copy.data && !options_.excludeLonely;
+    const bool anyCopy = !files->taken.empty() && options_.copy.data && !options_.excludeLonely;
 
     const bool isNew = !node.exists || node.created;
     if (!node.exists && (options_.emptyDirs || anyCopy)) {
-        ensureDir(node);
+        ensureDir(node, out);
     }
     if (!options_.noDirList) {
-        print(dirLine(isNew && node.exists ? "  New Dir" : "", static_cast<long long>(files.size()),
-                      displayDir(node.src)));
+        out.write(dirLine(isNew && node.exists ? "  New Dir" : "",
+                          static_cast<long long>(files->taken.size()), displayDir(node.src)));
     }
     if (options_.verbose && !options_.noFileList) {
         for (const auto& [entry, reason] : excluded) {
-            print(fileLine(options_, exclusionTag(reason), entry->facts.size,
-                           shownName(node.src, entry->name), entry->mtime.tv_sec));
+            out.write(fileLine(options_, exclusionTag(reason), entry->facts.size,
+                               shownName(node.src, entry->name), entry->mtime.tv_sec));
         }
     }
 
-    // The sub-folders to walk are settled before anything changes here, so
-    // that their listings can be read while this folder's files are handled.
-    std::vector<Node> children;
+    // The sub-folders to walk are settled before anything changes here.
+    std::vector<NodePtr> children;
     const bool descend = options_.subdirs && (options_.levels == 0 || node.level < options_.levels);
     for (const Entry& entry : source.entries) {
         if (!descend || entry.error != 0 || !entry.isDir ||
             (entry.isLink && options_.skipLinkedDirs)) {
             continue;
         }
-        Node child;
-        child.src = joinPath(node.src, entry.name);
-        child.dst = joinPath(node.dst, entry.name);
-        if (selector_.dirNamedOut(entry.name, child.src, child.dst)) {
+        auto child = std::make_shared<Node>();
+        child->src = joinPath(node.src, entry.name);
+        child->dst = joinPath(node.dst, entry.name);
+        if (selector_.dirNamedOut(entry.name, child->src, child->dst)) {
             continue;
         }
         if (isShadowed(entry)) {
-            reportShadowed(node, source, pairing, entry);
-            summary_.dirs.failed += 1;
+            reportShadowed(node, source, pairing, entry, out);
+            countDir(&Tally::failed);
             continue;
         }
         if (leadsBack(node, entry.id)) {
-            print(errorLines(ELOOP, "Scanning Source Directory", displayDir(child.src),
-                             "Symbolic link loop: the folder leads back to one of its own "
-                             "parents or to the destination; not followed."));
-            summary_.dirs.failed += 1;
+            out.write(errorLines(ELOOP, "Scanning Source Directory", displayDir(child->src),
+                                 "Symbolic link loop: the folder leads back to one of its own "
+                                 "parents or to the destination; not followed."));
+            countDir(&Tally::failed);
             continue;
         }
         const Entry* destEntry = destOf(entry);
-        child.mismatch = destEntry != nullptr && !destEntry->isDir;
-        child.exists = destEntry != nullptr && destEntry->isDir;
-        if (child.mismatch && !options_.purge) {
+        child->mismatch = destEntry != nullptr && !destEntry->isDir;
+        child->exists = destEntry != nullptr && destEntry->isDir;
+        if (child->mismatch && !options_.purge) {
             mismatchSeen_ = true;
             if (!options_.noDirList) {
-                print(dirLine("*MISMATCH", -1, displayDir(child.src)));
+                out.write(dirLine("*MISMATCH", -1, displayDir(child->src)));
             }
-            summary_.dirs.mismatch += 1;
+            countDir(&Tally::mismatch);
             continue;
         }
         if (destEntry == nullptr && options_.excludeLonely) {
-            summary_.dirs.total += 1;
-            summary_.dirs.skipped += 1;
+            countDir(&Tally::total);
+            countDir(&Tally::skipped);
             continue;
         }
-        child.name = entry.name;
-        child.parent = &node;
-        child.level = node.level + 1;
-        child.followSource = entry.isLink;
-        child.id = entry.id;
-        child.mode = entry.facts.mode;
-        child.atime = entry.atime;
-        child.mtime = entry.mtime;
+        child->name = entry.name;
+        child->parent = self;
+        child->level = node.level + 1;
+        child->followSource = entry.isLink;
+        child->id = entry.id;
+        child->mode = entry.facts.mode;
+        child->atime = entry.atime;
+        child->mtime = entry.mtime;
         children.push_back(std::move(child));
     }
-    std::size_t requested = 0;
-    const auto requestUpTo = [&](std::size_t end) {
-        end = std::min(end, children.size());
-        // Queued last runs first: request backwards so the first child is read first.
-        for (std::size_t i = end; lister_ && i-- > requested;) {
-            requestListings(children[i]);
-        }
-        requested = std::max(requested, end);
-    };
-    requestUpTo(readAhead);
 
     if (complete) {
         handleExtras(node, dest, pairing.destPaired);
     }
-    for (const Entry* entry : files) {
-        handleFile(node, *entry, destOf(*entry));
+
+    // The files in runs: short enough that several threads share a folder's
+    // copies, long enough that a run is worth handing over.
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t next = 0; next < files->taken.size();) {
+        const std::size_t first = next;
+        std::uint64_t bytes = 0;
+        while (next < files->taken.size() && next - first < runFiles && bytes < runBytes) {
+            bytes += files->taken[next++].first->facts.size;
+        }
+        runs.emplace_back(first, next);
     }
 
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        requestUpTo(i + readAhead);
-        Node& child = children[i];
-        if (child.mismatch) {
-            mismatchSeen_ = true;
-            if (!options_.noDirList) {
-                print(dirLine("*MISMATCH", -1, displayDir(child.src)));
-            }
-            if (!options_.listOnly) {
-                if (!removeDestEntry(node, child.name, false, "Deleting Mismatched File")) {
-                    summary_.dirs.failed += 1;
-                    dropListings(child);
-                    continue;
-                }
-            }
-        }
-        visit(child);
+    // Each run and each sub-folder gets its place in the output, in order;
+    // what the folder writes when it is left comes after them all.
+    node.walked = true;
+    node.pending += runs.size() + children.size();
+    std::vector<OrderedOutput::Writer> runOut;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        runOut.push_back(node.out.insert());
     }
-    leave(node);
+    for (const NodePtr& child : children) {
+        child->out = node.out.insert();
+    }
+    // The threads take the work queued last first: queued backwards, it is
+    // taken in the order of the output.
+    for (std::size_t i = children.size(); i-- > 0;) {
+        pool_->submitFirst([this, child = children[i]] { walkFolder(child); });
+    }
+    for (std::size_t i = runs.size(); i-- > 1;) {
+        auto place = std::make_shared<OrderedOutput::Writer>(std::move(runOut[i]));
+        pool_->submitFirst([this, self, files, run = runs[i], place] {
+            place->awaitTurn();
+            copyFiles(self, files, run.first, run.second, *place);
+        });
+    }
+    if (!runs.empty()) {
+        copyFiles(self, files, runs[0].first, runs[0].second, runOut[0]);
+    }
+}
+
+void Job::copyFiles(const NodePtr& node, const std::shared_ptr<Files>& files, std::size_t begin,
+                    std::size_t end, OrderedOutput::Writer& out) {
+    for (std::size_t i = begin; i < end; ++i) {
+        handleFile(*node, *files->taken[i].first, files->taken[i].second, out);
+    }
+    out.end();
+    partDone(node);
+}
+
+void Job::partDone(NodePtr node) {
+    // The last piece of work to end in a folder leaves it, and may be the last
+    // one in the folder above.
+    while (node != nullptr && node->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (node->walked) {
+            leave(*node);
+        }
+        node->out.end();
+        // Let go of the folder above on the way up: a deep chain of folders
+        // is freed one at a time, not by a recursion as deep as the tree.
+        NodePtr up = std::move(node->parent);
+        node = std::move(up);
+    }
 }
 
 bool Job::foldsNames(Node& node, const Listing* listing) {
-    if (node.folds < 0) {
-        if (node.dest && !node.created) {
-            static const Listing unlisted;
-            node.folds = folderFolds(node.dest->fd(), listing ? *listing : unlisted,
-                                     [&] { return fileSystemFoldsAt(node.dest->fd()); });
-        } else if (node.parent != nullptr) {
-            // A folder made in this run takes after the folder it was made in.
-            node.folds = foldsNames(*node.parent, nullptr);
-        } else {
-            const int fd = node.dest ? node.dest->fd() : roots_.dest.get();
-            node.folds = fd >= 0 && fileSystemFoldsAt(fd);
+    // A folder made in this run takes after the folder it was made in; the
+    // answer is kept by each folder on the way.
+    static const Listing unlisted;
+    std::vector<Node*> asked;
+    int folds = -1;
+    for (Node* at = &node; folds < 0; at = at->parent.get()) {
+        const std::lock_guard<std::mutex> lock(at->mutex);
+        if (at->folds >= 0) {
+            folds = at->folds;
+            break;
+        }
+        asked.push_back(at);
+        if (at->dest && !at->created) {
+            const int fd = at->dest->fd();
+            folds = folderFolds(fd, at == &node && listing ? *listing : unlisted,
+                                [&] { return fileSystemFoldsAt(fd); });
+        } else if (at->parent == nullptr) {
+            const int fd = at->dest ? at->dest->fd() : roots_.dest.get();
+            folds = fd >= 0 && fileSystemFoldsAt(fd);
         }
     }
-    return node.folds == 1;
+    for (Node* at : asked) {
+        const std::lock_guard<std::mutex> lock(at->mutex);
+        at->folds = folds;
+    }
+    return folds == 1;
 }
 
 bool Job::fileSystemFoldsAt(int fd) {
@@ -676,6 +762,7 @@ bool Job::fileSystemFoldsAt(int fd) {
     if (fstat(fd, &st) != 0) {
         return false;
     }
+    const std::lock_guard<std::mutex> lock(fileSystemsMutex_);
     const auto known = fileSystemFolds_.find(st.st_dev);
     if (known != fileSystemFolds_.end()) {
         return known->second;
@@ -683,6 +770,23 @@ bool Job::fileSystemFoldsAt(int fd) {
     const bool folds = fileSystemFolds(fd, !options_.listOnly);
     fileSystemFolds_.emplace(st.st_dev, folds);
     return folds;
+}
+
+// A local disk keeps the times set on a copy; a network or FUSE mount may
+// stamp it anew when it is closed, so there the copy is looked at again.
+bool Job::timesSettleIn(const DestFolder& folder) {
+    const dev_t device = folder.state().id.dev;
+    const std::lock_guard<std::mutex> lock(fileSystemsMutex_);
+    const auto known = timesSettle_.find(device);
+    if (known != timesSettle_.end()) {
+        return known->second;
+    }
+    struct statfs fs {};
+    const long type = fstatfs(folder.fd(), &fs) == 0 ? static_cast<long>(fs.f_type) : 0;
+    const bool settle = type == fsmagic::ext4 || type == fsmagic::xfs || type == fsmagic::btrfs ||
+                        type == fsmagic::tmpfs || type == fsmagic::f2fs;
+    timesSettle_.emplace(device, settle);
+    return settle;
 }
 
 void Job::fixLetterCase(Node& node, const Listing& source, Listing& dest, const Pairing& pairing) {
@@ -713,7 +817,8 @@ void Job::fixLetterCase(Node& node, const Listing& source, Listing& dest, const 
             (void)renameat(fd, scratch.c_str(), fd, entry.name.c_str());
         }
         if (error != 0) {
-            print(errorLines(error, "Renaming Destination Entry", joinPath(node.dst, entry.name)));
+            node.out.write(
+                errorLines(error, "Renaming Destination Entry", joinPath(node.dst, entry.name)));
             ++deleteFailures_;
             continue;
         }
@@ -730,34 +835,32 @@ bool Job::namedOut(const Node& node, const Entry& entry) const {
 }
 
 void Job::reportShadowed(const Node& node, const Listing& source, const Pairing& pairing,
-                         const Entry& entry) {
+                         const Entry& entry, TextSink& out) {
     const auto index = static_cast<std::size_t>(&entry - source.entries.data());
     const std::string& winner =
         source.entries[static_cast<std::size_t>(pairing.takenBy[index])].name;
     const std::string path = joinPath(node.src, entry.name);
-    print(errorLines(EEXIST, entry.isDir ? "Copying Directory" : "Copying File",
-                     entry.isDir ? displayDir(path) : path,
-                     "The destination does not tell letter case apart, and \"" + winner +
-                         "\" takes this name there; not copied."));
+    out.write(errorLines(EEXIST, entry.isDir ? "Copying Directory" : "Copying File",
+                         entry.isDir ? displayDir(path) : path,
+                         "The destination does not tell letter case apart, and \"" + winner +
+                             "\" takes this name there; not copied."));
 }
 
-void Job::learnTimeStep(Node& node) {
-    if (timeStepKnown_ || !node.dest) {
-        return;
+TimeRules Job::timeRulesFor(Node& node, const Entry& source, const Entry& dest) {
+    // The step in which the destination keeps times is learnt the first time
+    // a destination time differs from its source's.
+    if (dest.facts.mtimeNs != source.facts.mtimeNs && node.dest) {
+        std::call_once(timeStepLearnt_,
+                       [&] { destStep_ = timeResolutionOf(node.dest->fd(), !options_.listOnly); });
     }
-    timeStepKnown_ = true;
-    timeRules_.destStep = timeResolutionOf(node.dest->fd(), !options_.listOnly);
+    TimeRules rules = timeRules_;
+    rules.destStep = destStep_;
+    return rules;
 }
 
 void Job::leave(Node& node) {
-    summary_.dirs.total += 1;
-    if (node.failed) {
-        summary_.dirs.failed += 1;
-    } else if (node.created) {
-        summary_.dirs.copied += 1;
-    } else {
-        summary_.dirs.skipped += 1;
-    }
+    countDir(&Tally::total);
+    countDir(node.failed ? &Tally::failed : node.created ? &Tally::copied : &Tally::skipped);
     if (node.dest && !node.failed && !options_.listOnly) {
         const bool setMode =
             options_.dirCopy.attributes && (node.created || node.destMode != node.mode);
@@ -768,8 +871,7 @@ void Job::leave(Node& node) {
                           setTimes ? std::optional(std::pair(node.atime, node.mtime))
                                    : std::nullopt);
     }
-    // Copies still running keep the folders; the last one out sets the bits.
-    node.dest.reset();
+    node.dest.reset(); // the last holder sets the bits and times
     if (options_.moveDirs && !options_.listOnly) {
         removeMovedFolder(node);
     }
@@ -780,23 +882,20 @@ void Job::removeMovedFolder(Node& node) {
     if (node.parent == nullptr || node.followSource || !node.source || !node.parent->source) {
         return; // the source root stays, and a folder reached through a link is not ours
     }
-    if (pool_) {
-        pool_->drain(); // the copies out of it have ended
-    }
     const int error = removeEmptySourceFolder(node.parent->source->get(), node.name, node.id);
     if (error != 0) {
-        print(errorLines(error, "Deleting Source Directory", displayDir(node.src)));
+        node.out.write(errorLines(error, "Deleting Source Directory", displayDir(node.src)));
         ++deleteFailures_;
     }
 }
 
-void Job::reportMoveFailure(int error, const std::string& path) {
+void Job::reportMoveFailure(int error, const std::string& path, TextSink& out) {
     const char* why =
         error == sourceChangedError ? "The source changed after it was copied; it is kept."
         : error == ELOOP            ? "The source is a symbolic link, followed for the copy; the "
                                       "link and its target are kept."
                                     : "";
-    print(errorLines(error, "Deleting Source File", path, why));
+    out.write(errorLines(error, "Deleting Source File", path, why));
     ++deleteFailures_;
 }
 
@@ -813,7 +912,8 @@ bool Job::createRoot(Node& root) {
             error = openFolderAt(fd.get(), name, false, next, state);
         }
         if (error != 0) {
-            print(errorLines(error, "Creating Destination Directory", displayDir(destRoot_)));
+            output_.write(
+                errorLines(error, "Creating Destination Directory", displayDir(destRoot_)));
             return false;
         }
         fd = std::move(next);
@@ -827,46 +927,45 @@ bool Job::createRoot(Node& root) {
 int Job::run() {
     forgetRefusals(); // what file systems refused is remembered for one run
     const auto start = Clock::now();
-    Node root;
-    root.src = sourceRoot_;
-    root.dst = destRoot_;
-    root.id = roots_.sourceState.id;
-    root.mode = roots_.sourceState.mode;
-    root.atime = roots_.sourceState.atime;
-    root.mtime = roots_.sourceState.mtime;
-    root.source = std::make_shared<Fd>(std::move(roots_.source));
-    findUnmountedShares(root.source->get());
+    const auto root = std::make_shared<Node>();
+    root->src = sourceRoot_;
+    root->dst = destRoot_;
+    root->id = roots_.sourceState.id;
+    root->mode = roots_.sourceState.mode;
+    root->atime = roots_.sourceState.atime;
+    root->mtime = roots_.sourceState.mtime;
+    root->source = std::make_shared<Fd>(std::move(roots_.source));
+    findUnmountedShares(root->source->get());
 
     if (roots_.missing.empty()) {
-        root.exists = true;
-        root.destMode = roots_.destState.mode;
-        root.destMtimeNs = nanoseconds(roots_.destState.mtime);
-        root.dest = std::make_shared<DestFolder>(std::move(roots_.dest), roots_.destState);
+        root->exists = true;
+        root->destMode = roots_.destState.mode;
+        root->destMtimeNs = nanoseconds(roots_.destState.mtime);
+        root->dest = std::make_shared<DestFolder>(std::move(roots_.dest), roots_.destState);
         // The destination named on the command line may itself be a link; it
         // is shown and matched by the folder it leads to.
         char real[PATH_MAX];
         if (realpath(destRoot_.c_str(), real) != nullptr) {
-            root.dst = real;
+            root->dst = real;
         }
-    } else if (!options_.listOnly && !createRoot(root)) {
+    } else if (!options_.listOnly && !createRoot(*root)) {
         return ExitFatal;
     }
-    if (root.dest) {
-        destId_ = root.dest->state().id;
-        destFlush_ = Fd(fcntl(root.dest->fd(), F_DUPFD_CLOEXEC, 0));
-    }
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores > 1) {
-        lister_ = std::make_unique<ListingQueue>(std::min(cores, 4u));
-    }
-    if (options_.threads > 0 && !options_.listOnly) {
-        pool_ = std::make_unique<TaskPool>(options_.threads, copyQueueLimit);
+    if (root->dest) {
+        destId_ = root->dest->state().id;
+        destFlush_ = Fd(fcntl(root->dest->fd(), F_DUPFD_CLOEXEC, 0));
     }
 
-    // A generous stack per level the walk may enter; untouched pages cost nothing.
-    runWithStack(std::size_t(deepestLevel) * 256 * 1024, [&] { visit(root); });
-    lister_.reset();
-    if (pool_) {
+    // Folders are listed and files copied on as many threads as /MT names,
+    // else on the cores the run may use; the output keeps the order of a walk
+    // on one thread.
+    const unsigned threads =
+        options_.threads > 0 ? options_.threads : std::min(coresToUse(), mostThreads);
+    {
+        OrderedOutput ordered(output_, heldOutputLimit);
+        root->out = ordered.start();
+        pool_ = std::make_unique<TaskPool>(threads);
+        pool_->submit([this, root] { walkFolder(root); });
         pool_->drain();
         pool_.reset();
     }
@@ -875,8 +974,8 @@ int Job::run() {
         return ExitFatal;
     }
     if (space_.givenUp() > 0) {
-        print("ERROR : The destination is full: " + std::to_string(space_.givenUp()) +
-              " file(s) not copied.\n");
+        output_.write("ERROR : The destination is full: " + std::to_string(space_.givenUp()) +
+                      " file(s) not copied.\n");
     }
     summary_.totalSeconds = secondsSince(start);
 

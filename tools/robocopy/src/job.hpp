@@ -1,16 +1,18 @@
 // One copy job: walks the source tree, pairs every folder with its counterpart
 // in the destination, classifies the entries and copies, skips or deletes them.
 // Both trees are walked through open folders, one name at a time: nothing
-// below the two roots is ever reached through path text.
+// below the two roots is ever reached through path text. Folders and runs of
+// files are handled on several threads; the output keeps the order of a walk
+// on one.
 #pragma once
 
 #include "classify.hpp"
 #include "copier.hpp"
 #include "dest_folder.hpp"
 #include "listing.hpp"
-#include "listing_queue.hpp"
 #include "name_folding.hpp"
 #include "options.hpp"
+#include "ordered_output.hpp"
 #include "report.hpp"
 #include "roots.hpp"
 #include "selection.hpp"
@@ -61,36 +63,44 @@ class Job {
 
   private:
     struct Node;
+    struct Files;
+    using NodePtr = std::shared_ptr<Node>;
 
     bool createRoot(Node& root);
     bool openSource(Node& node);
     void findUnmountedShares(int sourceRoot);
-    bool unmountedShare(int folder, const std::string& path);
+    bool unmountedShare(int folder, const std::string& path, TextSink& out);
     bool openDest(Node& node);
-    void requestListings(Node& child);
-    void dropListings(Node& node);
     bool leadsBack(const Node& node, const Identity& id) const;
-    bool ensureDir(Node& node);
-    void visit(Node& node);
+    bool ensureDir(Node& node, TextSink& out);
+    bool makeDir(Node& node, TextSink& out);
+    void walkFolder(const NodePtr& node);
+    void visit(const NodePtr& node);
+    void copyFiles(const NodePtr& node, const std::shared_ptr<Files>& files, std::size_t begin,
+                   std::size_t end, OrderedOutput::Writer& out);
+    void partDone(NodePtr node);
     void leave(Node& node);
     bool emptySourceOverBackup(const Listing& source, const Listing& dest) const;
     void flushDestination();
     void handleExtras(Node& node, const Listing& dest, const std::vector<bool>& paired);
     bool foldsNames(Node& node, const Listing* listing);
     bool fileSystemFoldsAt(int fd);
+    bool timesSettleIn(const DestFolder& folder);
     void fixLetterCase(Node& node, const Listing& source, Listing& dest, const Pairing& pairing);
     bool namedOut(const Node& node, const Entry& entry) const;
     void reportShadowed(const Node& node, const Listing& source, const Pairing& pairing,
-                        const Entry& entry);
-    void learnTimeStep(Node& node);
-    void handleFile(Node& node, const Entry& source, const Entry* dest);
-    void startCopy(Node& node, const Entry& source, FileClass cls);
-    void copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress* progress);
-    void reportMoveFailure(int error, const std::string& path);
+                        const Entry& entry, TextSink& out);
+    TimeRules timeRulesFor(Node& node, const Entry& source, const Entry& dest);
+    void handleFile(Node& node, const Entry& source, const Entry* dest, TextSink& out);
+    void startCopy(Node& node, const Entry& source, FileClass cls, TextSink& out);
+    void copyWithRetries(CopyRequest request, std::uint64_t size, FileProgress* progress,
+                         TextSink& out);
+    void reportMoveFailure(int error, const std::string& path, TextSink& out);
     void removeMovedFolder(Node& node);
-    bool removeDestEntry(Node& node, const std::string& name, bool isDir, const char* what);
-    void print(const std::string& text) { output_.write(text); }
+    bool removeDestEntry(Node& node, const std::string& name, bool isDir, const char* what,
+                         TextSink& out);
     void countFile(std::uint64_t Tally::*column, std::uint64_t size);
+    void countDir(std::uint64_t Tally::*column);
     std::string shownName(const std::string& dir, const std::string& name) const;
 
     const Options& options_;
@@ -100,19 +110,21 @@ class Job {
     std::optional<Identity> logFile_;
     Selector selector_;
     TimeRules timeRules_;
-    bool timeStepKnown_ = false;            // timeRules_.destStep was learnt
+    std::once_flag timeStepLearnt_;
+    std::atomic<std::int64_t> destStep_; // timeRules_.destStep, once learnt
+    std::mutex fileSystemsMutex_;
     std::map<dev_t, bool> fileSystemFolds_; // answers of the scratch-file test
+    std::map<dev_t, bool> timesSettle_;     // local disks, known by their type
     mode_t umask_;
     std::optional<Identity> destId_;
-    bool mismatchSeen_ = false;
-    bool sourceUnreadable_ = false;
-    bool refused_ = false;                    // nothing done: the job is refused as it stands
+    std::atomic<bool> mismatchSeen_{false};
+    std::atomic<bool> sourceUnreadable_{false};
+    std::atomic<bool> refused_{false};        // nothing done: the job is refused as it stands
     bool flushFailed_ = false;                // what was written may not be on the disk
     Fd destFlush_;                            // the destination root, flushed at the end
     std::vector<std::string> unmountedBelow_; // empty mount points of missing shares
     SpaceWatch space_;
-    std::atomic<std::uint64_t> deleteFailures_{0}; // also counted by the copy threads
-    std::unique_ptr<ListingQueue> lister_;
+    std::atomic<std::uint64_t> deleteFailures_{0};
     std::unique_ptr<TaskPool> pool_;
     std::mutex tallyMutex_;
     Summary summary_;

@@ -21,7 +21,7 @@ void Job::findUnmountedShares(int sourceRoot) {
         unmountedFstabPointsBelow(pathOf(sourceRoot), fstabMountPoints(), readMountInfo());
 }
 
-bool Job::unmountedShare(int folder, const std::string& shown) {
+bool Job::unmountedShare(int folder, const std::string& shown, TextSink& out) {
     if (unmountedBelow_.empty()) {
         return false;
     }
@@ -29,10 +29,10 @@ bool Job::unmountedShare(int folder, const std::string& shown) {
     if (std::find(unmountedBelow_.begin(), unmountedBelow_.end(), path) == unmountedBelow_.end()) {
         return false;
     }
-    print(errorLines(ENOENT, "Scanning Source Directory", displayDir(shown),
-                     "Nothing is mounted on " + path +
-                         ", which the mount table (fstab) names as a mount point."));
-    summary_.dirs.failed += 1;
+    out.write(errorLines(ENOENT, "Scanning Source Directory", displayDir(shown),
+                         "Nothing is mounted on " + path +
+                             ", which the mount table (fstab) names as a mount point."));
+    countDir(&Tally::failed);
     return true;
 }
 
@@ -62,7 +62,7 @@ void Job::flushDestination() {
         sync();
     }
     if (syncfs(destFlush_.get()) != 0) {
-        print(errorLines(errno, "Flushing Destination Directory", displayDir(destRoot_)));
+        output_.write(errorLines(errno, "Flushing Destination Directory", displayDir(destRoot_)));
         flushFailed_ = true;
     }
 }

@@ -1,5 +1,6 @@
 #include "progress.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -12,14 +13,13 @@ using Clock = std::chrono::steady_clock;
 // A reader of the output (a person, or a progress window on a pipe) sees each
 // file's line within a fraction of a second; flushing after every small file
 // would cost a write for each.
+// Copies on several threads ask at once.
 bool flushDue() {
-    static Clock::time_point last;
-    const auto now = Clock::now();
-    if (now - last < std::chrono::milliseconds(200)) {
-        return false;
-    }
-    last = now;
-    return true;
+    static std::atomic<Clock::rep> last{0};
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    Clock::rep seen = last.load(std::memory_order_relaxed);
+    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(200));
+    return now - seen >= step.count() && last.compare_exchange_strong(seen, now);
 }
 
 } // namespace
@@ -30,7 +30,7 @@ std::string percentText(int percent) {
     return text;
 }
 
-FileProgress::FileProgress(Output& output, const std::string& line, std::uint64_t size)
+FileProgress::FileProgress(TextSink& output, const std::string& line, std::uint64_t size)
     : output_(output), size_(size) {
     const bool hasEnd = !line.empty() && line.back() == '\n';
     output_.write(std::string_view(line).substr(0, line.size() - (hasEnd ? 1 : 0)));
@@ -46,8 +46,9 @@ void FileProgress::update(std::uint64_t copied) {
         return;
     }
     const auto percent = static_cast<int>(copied >= size_ ? 100 : copied * 100.0 / size_);
-    // 100% is shown by done() only, once the copy is in place.
-    if (percent > shown_ && percent < 100) {
+    // 100% is shown by done() only, once the copy is in place. A line held
+    // back behind other copies gets no steps: nobody could watch them.
+    if (percent > shown_ && percent < 100 && output_.live()) {
         show(percent);
     }
 }

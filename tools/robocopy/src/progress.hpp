@@ -13,7 +13,7 @@ namespace rc {
 class FileProgress {
   public:
     // Prints "line" (a file line) without its line end, then "  0%".
-    FileProgress(Output& output, const std::string& line, std::uint64_t size);
+    FileProgress(TextSink& output, const std::string& line, std::uint64_t size);
     // Ends the line when the copy ended without done().
     ~FileProgress();
     FileProgress(const FileProgress&) = delete;
@@ -29,7 +29,7 @@ class FileProgress {
   private:
     void show(int percent);
 
-    Output& output_;
+    TextSink& output_;
     std::uint64_t size_;
     int shown_ = -1;
     bool ended_ = false;

@@ -13,14 +13,26 @@
 
 namespace rc {
 
+// Where lines go: the run's output itself, or a place in it held for one
+// piece of work (see ordered_output.hpp).
+class TextSink {
+  public:
+    virtual ~TextSink() = default;
+    virtual void write(std::string_view text) = 0;
+    virtual void flush() = 0;
+    // Whether what is written now goes out now: a percentage counted up in
+    // place is only worth writing then.
+    virtual bool live() const { return true; }
+};
+
 // Writes text to the console and/or the log file; safe to call from several threads.
-class Output {
+class Output : public TextSink {
   public:
     // "wideLog": the log is written as UTF-16LE (/UNILOG), the console as it is.
     Output(std::FILE* console, std::FILE* log, bool tee, bool wideLog = false)
         : console_(log == nullptr || tee ? console : nullptr), log_(log), wideLog_(wideLog) {}
-    void write(std::string_view text);
-    void flush();
+    void write(std::string_view text) override;
+    void flush() override;
 
   private:
     std::mutex mutex_;

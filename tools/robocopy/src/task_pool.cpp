@@ -1,10 +1,17 @@
 #include "task_pool.hpp"
 
+#include <system_error>
+
 namespace rc {
 
-TaskPool::TaskPool(unsigned threads, std::size_t limit) : limit_(limit) {
-    for (unsigned i = 0; i < threads; ++i) {
-        threads_.emplace_back([this] { work(); });
+TaskPool::TaskPool(unsigned threads) {
+    try {
+        for (unsigned i = 0; i < threads; ++i) {
+            threads_.emplace_back([this] { work(); });
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for (a limit on processes): the ones made
+        // do the work, or drain() does it when none could be made.
     }
 }
 
@@ -15,7 +22,6 @@ TaskPool::~TaskPool() {
         queue_.clear();
     }
     ready_.notify_all();
-    space_.notify_all();
     for (auto& thread : threads_) {
         thread.join();
     }
@@ -31,7 +37,6 @@ void TaskPool::submitFirst(std::function<void()> task) {
 
 void TaskPool::push(std::function<void()> task, bool first) {
     std::unique_lock<std::mutex> lock(mutex_);
-    space_.wait(lock, [this] { return limit_ == 0 || queue_.size() < limit_; });
     if (first) {
         queue_.push_front(std::move(task));
     } else {
@@ -43,6 +48,14 @@ void TaskPool::push(std::function<void()> task, bool first) {
 
 void TaskPool::drain() {
     std::unique_lock<std::mutex> lock(mutex_);
+    while (threads_.empty() && !queue_.empty()) {
+        auto task = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        task();
+        task = nullptr;
+        lock.lock();
+    }
     idle_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
 }
 
@@ -57,7 +70,6 @@ void TaskPool::work() {
         queue_.pop_front();
         ++busy_;
         lock.unlock();
-        space_.notify_one();
         task();
         task = nullptr; // what the task holds goes before the pool counts it done
         lock.lock();

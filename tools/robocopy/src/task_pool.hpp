@@ -1,5 +1,5 @@
-// A few threads that run queued tasks: one type for the copies and for the
-// folder listings read ahead.
+// A few threads that run queued tasks: the walk of folders and the runs of
+// their files.
 #pragma once
 
 #include <condition_variable>
@@ -14,8 +14,7 @@ namespace rc {
 
 class TaskPool {
   public:
-    // "limit": tasks waiting in the queue before submit waits (0: no limit).
-    TaskPool(unsigned threads, std::size_t limit);
+    explicit TaskPool(unsigned threads);
     // Tasks still waiting are dropped; running ones end first.
     ~TaskPool();
     TaskPool(const TaskPool&) = delete;
@@ -24,16 +23,16 @@ class TaskPool {
     void submit(std::function<void()> task);
     // Queues a task ahead of all waiting ones.
     void submitFirst(std::function<void()> task);
-    // Waits until no task waits or runs.
+    // Waits until no task waits or runs; runs them here when no thread could
+    // be started.
     void drain();
 
   private:
     void push(std::function<void()> task, bool first);
     void work();
 
-    const std::size_t limit_;
     std::mutex mutex_;
-    std::condition_variable ready_, space_, idle_;
+    std::condition_variable ready_, idle_;
     std::deque<std::function<void()>> queue_;
     std::vector<std::thread> threads_;
     unsigned busy_ = 0;

@@ -280,7 +280,9 @@ TEST_F(Backup, FullDiskFailsFastAndGoesOnWhenSpaceComesBack) {
     writeFile(at("disk/b/zlate/big.bin"), pattern(800 << 10, 7));
     writeFile(at("disk/b/docs/a.txt"), "alpha");
 
-    const auto result = runProgram({src(), at("disk/b"), "/MIR", "/R:2", "/W:5"});
+    // On one thread, so that the folder's files meet the full disk before the
+    // extra file in the sub-folder is purged.
+    const auto result = runProgram({src(), at("disk/b"), "/MIR", "/R:2", "/W:5", "/MT:1"});
     EXPECT_EQ(result.code & 8, 8) << result.output;
     EXPECT_EQ(result.output.find("Waiting"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("The destination is full: 3 file(s) not copied."),
@@ -543,7 +545,7 @@ TEST_F(Backup, NoFileHandleLeftNeverLosesTheBackup) {
     }
 }
 
-// A low stack limit does not reach the walk, which runs on a stack of its own:
+// A low stack limit does not reach the walk, which does not recurse:
 // a source deeper than the walk goes ends in the error at that depth.
 TEST_F(Backup, LowStackLimitDoesNotReachTheWalk) {
     makeDeepChain(src("deep"), 1005);
