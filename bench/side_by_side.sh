@@ -18,7 +18,9 @@
 #   re-run        nothing changed; each tool over its own complete destination (the one
 #                 its last first copy left): "rsync -a", "rclone sync", the floor.
 #   N % changed   before each round CHANGED_PERCENT % of the files get a line appended
-#                 (new size, content and time), the same files for every tool of the round.
+#                 (new size, content and time), the same files for every tool of the round;
+#                 as the re-run, plus "rsync -a + sync", since the program flushes what it
+#                 wrote.
 #   start-up      ROBOCOPY.exe over an empty folder, and the backup program running one job
 #                 that is cancelled at its question (as bench/program_bench.sh does), each
 #                 against /bin/true; STARTUP_RUNS runs each, interleaved.
@@ -178,6 +180,7 @@ fi
 dest_of() {
     case $1 in
     rsync) echo "$work/first-rsync_sync" ;;
+    rsync_sync) echo "$work/changed-rsync_sync" ;;
     rclone) echo "$work/first-rclone_sync" ;;
     *) echo "$work/first-$1" ;;
     esac
@@ -189,14 +192,18 @@ if [[ $scenarios == *" rerun "* ]]; then
         done
     done
 fi
+# The program flushes what it changed; "rsync -a + sync" shows rsync doing the same, on a
+# destination of its own (a copy of rsync's, made outside the timed part).
+tools_changed=("${tools_again[@]}" rsync_sync)
 if [[ $scenarios == *" changed "* ]]; then
+    cp -a "$(dest_of rsync)" "$(dest_of rsync_sync)"
     for ((r = 0; r < rounds; r++)); do
         "$tool" change "$src" "$changed_percent" "$r" >/dev/null
-        for name in $(rotated "$r" "${tools_again[@]}"); do
+        for name in $(rotated "$r" "${tools_changed[@]}"); do
             measure changed "$name" "$(dest_of "$name")"
         done
     done
-    for name in "${tools_again[@]}"; do
+    for name in "${tools_changed[@]}"; do
         [[ $name == floor_stat ]] || verify "$name" "$(dest_of "$name")"
     done
 fi
@@ -297,7 +304,7 @@ if [[ $scenarios == *" rerun "* ]]; then
 fi
 if [[ $scenarios == *" changed "* ]]; then
     echo "Re-run, $changed_percent % of the files changed before each round:"
-    table changed s "${tools_again[@]}"
+    table changed s "${tools_changed[@]}"
 fi
 if ((${#startup_names[@]})); then
     echo "Start-up, $startup_runs runs each (milliseconds):"
@@ -316,7 +323,7 @@ for ours in ours mt; do
     fi
     if [[ $scenarios == *" changed "* ]]; then
         echo " re-run, $changed_percent % changed"
-        ratios changed "$ours" rsync rclone floor_stat
+        ratios changed "$ours" rsync rsync_sync rclone floor_stat
     fi
 done
 if ((${#startup_names[@]})); then
