@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -169,6 +170,61 @@ bool fileSystemFolds(int fd, bool mayWrite) {
            type == fsmagic::smb2 || type == fsmagic::smb;
 }
 
+namespace {
+
+// A hash of the folded name, made without a folded copy where the name is
+// ASCII (as nearly all are).
+std::uint64_t foldedHash(const std::string& name) {
+    constexpr std::uint64_t basis = 14695981039346656037ull, prime = 1099511628211ull;
+    std::uint64_t hash = basis;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80) {
+            hash = basis;
+            for (const char folded : foldedName(name)) {
+                hash = (hash ^ static_cast<unsigned char>(folded)) * prime;
+            }
+            return hash;
+        }
+        hash = (hash ^ (b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b)) * prime;
+    }
+    return hash;
+}
+
+// Pairs the entries by exact name when no two names of the folder fold
+// together, which is so in nearly every folder: one pass over both sorted
+// lists. False when some names might fold together; "pairing" is then as
+// it was.
+bool pairWithoutFolding(const std::vector<Entry>& source, const std::vector<Entry>& dest,
+                        Pairing& pairing) {
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(source.size() + dest.size());
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::size_t i = 0, j = 0;
+    while (i < source.size() || j < dest.size()) {
+        const int order = i == source.size() ? 1
+                          : j == dest.size() ? -1
+                                             : source[i].name.compare(dest[j].name);
+        hashes.push_back(foldedHash(order <= 0 ? source[i].name : dest[j].name));
+        if (order == 0) {
+            pairs.emplace_back(i, j);
+        }
+        i += order <= 0 ? 1 : 0;
+        j += order >= 0 ? 1 : 0;
+    }
+    std::sort(hashes.begin(), hashes.end());
+    if (std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end()) {
+        return false;
+    }
+    for (const auto& [from, to] : pairs) {
+        pairing.destOf[from] = static_cast<int>(to);
+        pairing.destPaired[to] = true;
+    }
+    return true;
+}
+
+} // namespace
+
 Pairing pairEntries(const std::vector<Entry>& source, const std::vector<Entry>& dest,
                     const std::function<bool()>& folds) {
     Pairing pairing;
@@ -176,6 +232,9 @@ Pairing pairEntries(const std::vector<Entry>& source, const std::vector<Entry>& 
     pairing.shadowed.assign(source.size(), false);
     pairing.takenBy.assign(source.size(), -1);
     pairing.destPaired.assign(dest.size(), false);
+    if (pairWithoutFolding(source, dest, pairing)) {
+        return pairing;
+    }
 
     // Names grouped by folded name; a group of more than one name is a
     // question only a folding folder answers differently.

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 #include <unistd.h>
 
 using namespace rctest;
@@ -53,6 +52,26 @@ class Threads : public ::testing::Test {
 
     static std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
+    // The output without what differs between runs: the destination's own
+    // name, the time of each error, and the percentages ("\r 42%  ").
+    static std::string comparable(const std::string& output, const std::string& name) {
+        std::string text;
+        for (std::size_t at = 0; at < output.size();) {
+            if (output.compare(at, name.size() + 1, name + "/") == 0) {
+                text += "DST/";
+                at += name.size() + 1;
+            } else if (output[at] == '\r' && output.compare(at + 4, 3, "%  ") == 0) {
+                at += 7;
+            } else if ((at == 0 || output[at - 1] == '\n') &&
+                       output.compare(at + 20, 5, "ERROR") == 0 && output[at + 4] == '/') {
+                at += 20; // "2026/12/11 11:15:18 "
+            } else {
+                text += output[at++];
+            }
+        }
+        return text;
+    }
+
     // A run of the program onto a fresh copy of the backup.
     RunResult runOnBackup(const std::string& name, std::vector<std::string> options) {
         const std::string dst = dir_ / name;
@@ -60,10 +79,7 @@ class Threads : public ::testing::Test {
         std::vector<std::string> args = {dir_ / "src", dst, "/MIR", "/V", "/NJH", "/NJS", "/R:0"};
         args.insert(args.end(), options.begin(), options.end());
         RunResult result = runProgram(args);
-        // The destination's own name and the times of errors differ between runs.
-        result.output = std::regex_replace(result.output, std::regex(name + "/"), "DST/");
-        result.output =
-            std::regex_replace(result.output, std::regex("[0-9/]{10} [0-9:]{8} ERROR"), "ERROR");
+        result.output = comparable(result.output, name);
         return result;
     }
 
@@ -86,10 +102,8 @@ TEST_F(Threads, OutputAndBackupAreThoseOfOneThread) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunResult run = runOnBackup(c.name, c.options);
+        const RunResult run = runOnBackup(c.name, c.options);
         EXPECT_EQ(run.code, one.code);
-        // The percentage is the only difference a run with it makes.
-        run.output = std::regex_replace(run.output, std::regex("\r *[0-9]+%  "), "");
         EXPECT_EQ(run.output, one.output);
         EXPECT_EQ(snapshot(dir_ / c.name, true), expected);
     }
