@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -139,6 +141,117 @@ void restampIfWritten(int dir, const std::string& name, const timespec (&times)[
 
 } // namespace
 
+namespace {
+
+// What a copy's data gets once it is written, on the file "out": the owner,
+// the permission bits and the times, and with /MOV a flush. "written" is the
+// copy's state after the flush.
+int finishContents(const CopyRequest& request, int out, const struct stat& st, mode_t mode,
+                   bool chmodLater, struct stat& written) {
+    const bool keepOwner = request.flags.owner || request.flags.security;
+    if (keepOwner && fchown(out, st.st_uid, st.st_gid) != 0) {
+        if (!cannotKeep(errno)) {
+            return errno;
+        }
+        mode &= ~mode_t(06000); // the owner is not the source's: no set-ID bits
+    }
+    if (chmodLater && fchmod(out, mode) != 0 && !cannotKeep(errno)) {
+        return errno;
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (request.flags.times && futimens(out, times) != 0) {
+        return errno;
+    }
+    // A copy whose source goes away must be on the disk first.
+    if (request.moveSource && (fsync(out) != 0 || fstat(out, &written) != 0)) {
+        return errno;
+    }
+    return 0;
+}
+
+// File systems found not to make files without a name (FUSE, network
+// mounts), or whose unnamed files could not be named: asked once a run.
+std::mutex unnamedMutex;
+std::set<dev_t> unnamedRefused;
+
+bool unnamedOffered(dev_t device) {
+    const std::lock_guard<std::mutex> lock(unnamedMutex);
+    return unnamedRefused.count(device) == 0;
+}
+
+void refuseUnnamed(dev_t device) {
+    const std::lock_guard<std::mutex> lock(unnamedMutex);
+    unnamedRefused.insert(device);
+}
+
+bool refusesUnnamed(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT ||
+           error == EPERM || error == EACCES || error == EXDEV;
+}
+
+// Names the unnamed file "fd" in the folder "dir", by way of its entry in
+// /proc (which needs no privilege); fails with EEXIST where the name is taken.
+int nameUnnamed(int fd, int dir, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// The copy through a named temporary, locked while it is written, then
+// renamed to the final name (replacing the file there).
+int copyThroughTemporary(const CopyRequest& request, int in, const struct stat& st, mode_t mode,
+                         mode_t createMode, bool chmodLater, std::uint64_t& copied,
+                         struct stat& written) {
+    std::string temp;
+    int out = -1;
+    struct stat target {};
+    if (const int error = createTemporary(request, createMode, temp, out, target)) {
+        return error;
+    }
+    // The lock lives as long as any descriptor of this open file: a duplicate
+    // keeps it until the rename, after "out" was closed and its errors seen.
+    int lockHolder = fcntl(out, F_DUPFD_CLOEXEC, 0);
+    int error = lockHolder < 0
+                    ? errno
+                    : copyContents(in, out, st, request.source, copied, request.progress, &target);
+    if (error == 0) {
+        error = finishContents(request, out, st, mode, chmodLater, written);
+    }
+    if (close(out) != 0 && error == 0) {
+        error = errno;
+    }
+    const auto rename = [&] {
+        return renameat(request.destDir, temp.c_str(), request.destDir, request.name.c_str()) == 0
+                   ? 0
+                   : errno;
+    };
+    if (error == 0 && (error = rename()) != 0 && lockHolder >= 0 &&
+        (error == EBUSY || error == EACCES || error == EPERM)) {
+        // SMB shares refuse to rename or remove a file that is still open:
+        // the lock goes just before the rename there.
+        close(lockHolder);
+        lockHolder = -1;
+        error = rename();
+    }
+    if (lockHolder >= 0 && error != 0) {
+        close(lockHolder);
+        lockHolder = -1;
+    }
+    if (error != 0) {
+        unlinkat(request.destDir, temp.c_str(), 0);
+    }
+    if (lockHolder >= 0) {
+        close(lockHolder);
+    }
+    return error;
+}
+
+} // namespace
+
+void forgetUnnamedRefusals() {
+    const std::lock_guard<std::mutex> lock(unnamedMutex);
+    unnamedRefused.clear();
+}
+
 CopyOutcome copyFile(const CopyRequest& request) {
     if (request.asLink) {
         return copyLink(request, tempName());
@@ -172,65 +285,46 @@ CopyOutcome copyFile(const CopyRequest& request) {
     }
     const mode_t createMode = (mode & 07000) != 0 ? 0600 : (mode & 0777);
     const bool chmodLater = (mode & 07000) != 0 || (createMode & request.creationMask) != 0;
-    std::string temp;
-    int out = -1;
-    struct stat target {};
-    if (const int error = createTemporary(request, createMode, temp, out, target)) {
-        close(in);
-        return {error, 0};
-    }
-    // The lock lives as long as any descriptor of this open file: a duplicate
-    // keeps it until the rename, after "out" was closed and its errors seen.
-    int lockHolder = fcntl(out, F_DUPFD_CLOEXEC, 0);
-
     std::uint64_t copied = 0;
-    int error = lockHolder < 0
-                    ? errno
-                    : copyContents(in, out, st, request.source, copied, request.progress, &target);
-    if (error == 0 && keepOwner && fchown(out, st.st_uid, st.st_gid) != 0) {
-        if (!cannotKeep(errno)) {
+    struct stat written {};
+    int error = -1; // not copied yet
+
+    // A file new to the folder is written without a name (O_TMPFILE) and
+    // named once complete: one change in the folder, no temporary name, and a
+    // run killed half-way leaves nothing behind. A folder that already holds
+    // the name, or a file system without such files, takes a named
+    // temporary that replaces the file by a rename.
+    if (request.newFile && unnamedOffered(request.destDevice)) {
+        const int out = openat(request.destDir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+        if (out < 0 && refusesUnnamed(errno)) {
+            refuseUnnamed(request.destDevice);
+        } else if (out < 0) {
             error = errno;
+        } else {
+            struct stat target {}; // a file in the folder: on the folder's device
+            target.st_dev = request.destDevice;
+            error = copyContents(in, out, st, request.source, copied, request.progress, &target);
+            if (error == 0) {
+                error = finishContents(request, out, st, mode, chmodLater, written);
+            }
+            if (error == 0 && (error = nameUnnamed(out, request.destDir, request.name)) != 0 &&
+                (error == EEXIST || refusesUnnamed(error))) {
+                // The name was taken meanwhile, or unnamed files cannot be
+                // named here: the copy is made again, through a temporary.
+                if (error != EEXIST) {
+                    refuseUnnamed(request.destDevice);
+                }
+                error = -1;
+                copied = 0;
+            }
+            close(out);
         }
-        mode &= ~mode_t(06000); // the owner is not the source's: no set-ID bits
     }
-    if (error == 0 && chmodLater && fchmod(out, mode) != 0 && !cannotKeep(errno)) {
-        error = errno;
+    if (error == -1) {
+        error =
+            copyThroughTemporary(request, in, st, mode, createMode, chmodLater, copied, written);
     }
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (error == 0 && request.flags.times && futimens(out, times) != 0) {
-        error = errno;
-    }
-    // A copy whose source goes away must be on the disk first.
-    struct stat written {};
-    if (error == 0 && request.moveSource && (fsync(out) != 0 || fstat(out, &written) != 0)) {
-        error = errno;
-    }
-    if (close(out) != 0 && error == 0) {
-        error = errno;
-    }
-    const auto rename = [&] {
-        return renameat(request.destDir, temp.c_str(), request.destDir, request.name.c_str()) == 0
-                   ? 0
-                   : errno;
-    };
-    if (error == 0 && (error = rename()) != 0 && lockHolder >= 0 &&
-        (error == EBUSY || error == EACCES || error == EPERM)) {
-        // SMB shares refuse to rename or remove a file that is still open:
-        // the lock goes just before the rename there.
-        close(lockHolder);
-        lockHolder = -1;
-        error = rename();
-    }
-    if (lockHolder >= 0 && error != 0) {
-        close(lockHolder);
-        lockHolder = -1;
-    }
-    if (error != 0) {
-        unlinkat(request.destDir, temp.c_str(), 0);
-    }
-    if (lockHolder >= 0) {
-        close(lockHolder);
-    }
     if (error == 0 && request.flags.times && !request.timesSettled) {
         restampIfWritten(request.destDir, request.name, times);
     }

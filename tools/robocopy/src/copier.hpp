@@ -25,6 +25,8 @@ struct CopyRequest {
     mode_t creationMask = 022; // the umask of the process
     bool moveSource = false;   // /MOV: remove the source once the copy is safe on the disk
     bool timesSettled = false; // a local disk: the times set stay when the copy is closed
+    bool newFile = false;      // the folder holds nothing of this name
+    dev_t destDevice = 0;      // of the target folder
     const CopyProgress* progress = nullptr; // told the bytes copied as the copy goes
 };
 
@@ -35,6 +37,9 @@ struct CopyOutcome {
 };
 
 CopyOutcome copyFile(const CopyRequest& request);
+
+// What file systems refused of unnamed files is remembered for one run.
+void forgetUnnamedRefusals();
 
 // Prefix of the temporary names; leftovers of a killed run carry it.
 inline constexpr const char* tempPrefix = ".~copy.";

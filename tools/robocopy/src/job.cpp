@@ -397,6 +397,8 @@ void Job::startCopy(Node& node, const Entry& source, FileClass cls, TextSink& ou
     request.creationMask = umask_;
     request.moveSource = options_.moveFiles;
     request.timesSettled = timesSettleIn(*node.dest);
+    request.newFile = cls == FileClass::Lonely;
+    request.destDevice = node.dest->state().id.dev;
     node.touched = true;
     copyWithRetries(request, size, progress ? &*progress : nullptr, out);
 }
@@ -926,6 +928,7 @@ bool Job::createRoot(Node& root) {
 
 int Job::run() {
     forgetRefusals(); // what file systems refused is remembered for one run
+    forgetUnnamedRefusals();
     const auto start = Clock::now();
     const auto root = std::make_shared<Node>();
     root->src = sourceRoot_;

@@ -247,18 +247,31 @@ int sweepDuringTheCopy(const std::string&, std::uint64_t) {
 } // namespace
 
 // A copy going on in the same folder keeps its temporary: it is locked while
-// it is written, and the copy ends whole.
+// it is written, and the copy ends whole. A file new to the folder is written
+// without a name, so there is no temporary to see at all.
 TEST_F(Backup, CopyGoingOnKeepsItsTemporary) {
-    writeFile(src("big.bin"), pattern(3 << 20));
-    activeDest = dst();
-    temporariesSeen = -1;
-    rc::setFaultHook(sweepDuringTheCopy);
-    const auto result = runInProcess({src(), dst(), "/W:0"});
-    rc::setFaultHook(nullptr);
-    EXPECT_EQ(temporariesSeen, 1);
-    EXPECT_EQ(result.code, 1) << result.output;
-    EXPECT_EQ(readFile(dst("big.bin")), pattern(3 << 20));
-    EXPECT_EQ(temporariesIn(dst()), 0);
+    const struct {
+        bool replaces; // the folder holds an older copy of the file
+        int temporaries;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replaces ? "replaces" : "new");
+        std::filesystem::remove_all(dst());
+        writeFile(src("big.bin"), pattern(3 << 20));
+        if (c.replaces) {
+            writeFile(dst("big.bin"), "older");
+            setMtime(dst("big.bin"), 1500000000);
+        }
+        activeDest = dst();
+        temporariesSeen = -1;
+        rc::setFaultHook(sweepDuringTheCopy);
+        const auto result = runInProcess({src(), dst(), "/W:0"});
+        rc::setFaultHook(nullptr);
+        EXPECT_EQ(temporariesSeen, c.temporaries);
+        EXPECT_EQ(result.code, 1) << result.output;
+        EXPECT_EQ(readFile(dst("big.bin")), pattern(3 << 20));
+        EXPECT_EQ(temporariesIn(dst()), 0);
+    }
 }
 
 // A full destination: the copies that cannot fit fail at once, without
