@@ -47,7 +47,7 @@ const char* const helpText =
     "             /PURGE :: delete dest files/folders that no longer exist in source.\n"
     "               /MIR :: MIRror a folder tree (equivalent to /E plus /PURGE).\n"
     "                /SL :: copy symbolic links as links instead of their targets.\n"
-    "           /MT[:n] :: copy with n threads (default 8, 1..128).\n"
+    "            /MT[:n] :: copy with n threads (default 8, 1..128); else one per core.\n"
     "               /MOV :: MOVe files (delete from source once copied and on disk).\n"
     "              /MOVE :: MOVE files and folders (a folder goes once it is empty).\n"
     "           /NODCOPY :: copy NO folder info (no /DCOPY:).\n"
