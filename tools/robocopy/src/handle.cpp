@@ -1,5 +1,8 @@
 #include "handle.hpp"
 
+#include <cstddef>
+#include <memory>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,35 +82,32 @@ int openFolderPath(const std::string& path, Fd& out, FolderState& state) {
 }
 
 int forEachEntry(int fd, const std::function<void(int own, const dirent& entry)>& visit) {
-    // A duplicate, not a new open: a folder that may be read but not searched
-    // cannot be opened again through ".", and its entries must still be named.
-    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = own < 0 ? nullptr : fdopendir(own);
-    if (dir != nullptr) {
-        rewinddir(dir);
+    // Read straight from the folder's own descriptor, from its start: no
+    // duplicate, no directory stream, as few calls as the listing needs.
+    static_assert(sizeof(dirent) == sizeof(dirent64) &&
+                  offsetof(dirent, d_name) == offsetof(dirent64, d_name));
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        return errno;
     }
-    if (dir == nullptr) {
-        const int error = errno;
-        if (own >= 0) {
-            close(own);
-        }
-        return error;
-    }
-    int error = 0;
+    constexpr std::size_t bufferSize = 32 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[bufferSize]);
     for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir);
-        if (entry == nullptr) {
-            error = errno; // 0 at the end
-            break;
+        const ssize_t got = getdents64(fd, buffer.get(), bufferSize);
+        if (got < 0) {
+            return errno;
         }
-        const char* name = entry->d_name;
-        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) {
-            visit(own, *entry);
+        if (got == 0) {
+            return 0;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent*>(buffer.get() + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) {
+                visit(fd, *entry);
+            }
         }
     }
-    closedir(dir);
-    return error;
 }
 
 bool makeWritable(int fd, const FolderState& state) {
