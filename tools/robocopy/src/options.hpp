@@ -44,7 +44,7 @@ struct Options {
     bool skipLinkedDirs = false;                        // /XJ, /XJD
     bool skipLinkedFiles = false;                       // /XJ, /XJF
     bool copyLinks = false;                             // /SL
-    unsigned threads = 0;                               // /MT[:n]; 0 = one at a time
+    unsigned threads = 0;                               // /MT[:n]; 0 = one per core
     unsigned retries = 1;                               // /R:n
     unsigned waitSeconds = 1;                           // /W:n
     CopyFlags copy;                                     // /COPY:, /SEC, /COPYALL, /NOCOPY
