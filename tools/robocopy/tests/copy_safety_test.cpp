@@ -274,6 +274,34 @@ TEST_F(Backup, CopyGoingOnKeepsItsTemporary) {
     }
 }
 
+namespace {
+
+std::string takenName;
+
+// Another program makes a file under the name a new file is about to get.
+void takeTheNameAfterTheListing(const std::string& destFolder) {
+    if (!takenName.empty() && destFolder.find("/dst") != std::string::npos) {
+        writeFile(takenName, "made meanwhile");
+        takenName.clear();
+    }
+}
+
+} // namespace
+
+// A name taken between the listing and the copy of a new file: the copy
+// replaces what took it, as it replaces an earlier copy, and leaves nothing
+// else behind.
+TEST_F(Backup, NameTakenBeforeANewFileIsNamedIsReplaced) {
+    takenName = dst("top.txt");
+    rc::setWalkHook(takeTheNameAfterTheListing);
+    const auto result = runInProcess({src(), dst(), "top.txt", "/W:0", "/R:0"});
+    rc::setWalkHook(nullptr);
+    EXPECT_TRUE(takenName.empty());
+    EXPECT_EQ(result.code, 1) << result.output;
+    EXPECT_EQ(readFile(dst("top.txt")), "top");
+    EXPECT_EQ(temporariesIn(dst()), 0);
+}
+
 // A full destination: the copies that cannot fit fail at once, without
 // retries or waits, the run says how many were not copied, and what was
 // there stays whole. Once space comes back (an extra deleted by /MIR), the
