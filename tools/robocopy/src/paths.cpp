@@ -94,7 +94,8 @@ bool isNetworkPath(std::string_view path) {
 }
 
 bool matchName(std::string_view pattern, std::string_view name) {
-    if (matchFrom(pattern, name)) {
+    // "*" and "*.*", the usual selection, take every name.
+    if (pattern == "*" || pattern == "*.*" || matchFrom(pattern, name)) {
         return true;
     }
     if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
