@@ -558,12 +558,13 @@ void Job::visit(const NodePtr& self) {
     // Files taking part, and the reason for each one left out.
     std::vector<std::pair<const Entry*, Exclusion>> excluded;
     Tally seen, seenBytes;
+    const bool byPath = selector_.filesByPath();
     for (const Entry& entry : source.entries) {
         if (entry.error != 0 || entry.isDir || entry.special ||
             (entry.isLink && options_.skipLinkedFiles)) {
             continue;
         }
-        const std::string path = joinPath(node.src, entry.name);
+        const std::string path = byPath ? joinPath(node.src, entry.name) : std::string();
         const Exclusion reason = selector_.file(entry.name, path, entry.facts);
         if (reason == Exclusion::NotIncluded) {
             continue;

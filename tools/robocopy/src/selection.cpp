@@ -2,6 +2,7 @@
 
 #include "paths.hpp"
 
+#include <algorithm>
 #include <ctime>
 
 namespace rc {
@@ -83,6 +84,11 @@ bool Selector::included(std::string_view name) const {
 
 bool Selector::fileNamedOut(std::string_view name, std::string_view fullPath) const {
     return matches(excludeFiles_, name, fullPath);
+}
+
+bool Selector::filesByPath() const {
+    return std::any_of(excludeFiles_.begin(), excludeFiles_.end(),
+                       [](const Rule& rule) { return rule.isPath; });
 }
 
 bool Selector::dirNamedOut(std::string_view name, std::string_view sourcePath,

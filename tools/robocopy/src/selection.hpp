@@ -40,6 +40,9 @@ class Selector {
     // source or the destination path).
     bool dirNamedOut(std::string_view name, std::string_view sourcePath,
                      std::string_view destPath) const;
+    // True when /XF names some file by its full path: only then does file()
+    // look at the path.
+    bool filesByPath() const;
     // Why a source file is left out, or Exclusion::None.
     Exclusion file(std::string_view name, std::string_view fullPath, const FileFacts& facts) const;
 

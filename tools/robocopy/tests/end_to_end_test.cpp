@@ -254,6 +254,14 @@ TEST_F(Program, ExclusionsLeaveFilesOutAndProtectThemFromPurge) {
     EXPECT_FALSE(exists(dst("gone.txt")));
 }
 
+TEST_F(Program, AFullPathInXfLeavesOutThatFileAlone) {
+    writeFile(src("sub/a.txt"), "the same name in another folder");
+    const auto result = copy({"/E", "/XF", src("a.txt")});
+    EXPECT_EQ(result.code, 1) << result.output;
+    EXPECT_FALSE(exists(dst("a.txt")));
+    EXPECT_TRUE(exists(dst("sub/a.txt")));
+}
+
 TEST_F(Program, IncludePatternsIgnoreLetterCase) {
     const auto result = copy({"*.TXT", "/S"});
     EXPECT_EQ(result.code, 1);
